@@ -1,0 +1,12 @@
+#pragma once
+
+#include "src/lib/invoke.h"
+
+namespace ostrel {
+
+// The application's command handler. Returns true when it took the call over (the call is then
+// answered through its resolver, now or later); false when the name matches no command, in which
+// case the invoke is dropped unanswered and the shell refuses it with "Command {} not found".
+bool dispatch_command(Invoke invoke);
+
+}  // namespace ostrel
