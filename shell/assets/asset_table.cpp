@@ -1,0 +1,289 @@
+#include "shell/assets/asset_table.h"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace ostrel::assets {
+
+namespace {
+
+constexpr std::size_t k_chunk = 4096;
+
+struct DecoderDeleter {
+  void operator()(BrotliDecoderState* s) const { BrotliDecoderDestroyInstance(s); }
+};
+
+bool starts_with_bytes(std::string_view bytes, std::string_view magic) {
+  return bytes.size() >= magic.size() && bytes.compare(0, magic.size(), magic) == 0;
+}
+
+char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_html_whitespace(unsigned char c) { return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20; }
+
+// An HTML document is recognised the way browsers sniff one: optional leading whitespace, then one
+// of the usual opening tags (case-insensitive) ended by a space or ">".
+bool looks_like_html(std::string_view bytes) {
+  static constexpr std::array<std::string_view, 17> k_openers = {
+      "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
+      "<A",             "<STYLE", "<TITLE", "<B",    "<BODY",   "<BR",  "<P",   "<!--"};
+  std::size_t i = 0;
+  while (i < bytes.size() && is_html_whitespace(static_cast<unsigned char>(bytes[i]))) ++i;
+  const std::string_view rest = bytes.substr(i);
+  for (std::string_view opener : k_openers) {
+    if (rest.size() <= opener.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < opener.size() && same; ++k) same = ascii_upper(rest[k]) == opener[k];
+    if (!same) continue;
+    const char after = rest[opener.size()];
+    if (after == ' ' || after == '>') return true;
+  }
+  return false;
+}
+
+// Content recognisable by its leading bytes; empty when nothing matches.
+std::string_view sniff_content_type(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  if (starts_with_bytes(bytes, "\xFF\xD8\xFF"sv)) return "image/jpeg";
+  if (starts_with_bytes(bytes, "\x89PNG\r\n\x1A\n"sv)) return "image/png";
+  if (starts_with_bytes(bytes, "GIF87a"sv) || starts_with_bytes(bytes, "GIF89a"sv)) return "image/gif";
+  if (bytes.size() >= 12 && starts_with_bytes(bytes, "RIFF"sv) && bytes.substr(8, 4) == "WEBP"sv) return "image/webp";
+  if (starts_with_bytes(bytes, "wOFF"sv)) return "font/woff";
+  if (starts_with_bytes(bytes, "wOF2"sv)) return "font/woff2";
+  if (starts_with_bytes(bytes, "\0asm"sv)) return "application/wasm";
+  if (looks_like_html(bytes)) return "text/html";
+  return {};
+}
+
+std::string_view type_from_extension(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext(name.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), ascii_lower);
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> k_types = {{
+      {"css", "text/css"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"svg", "image/svg+xml"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"png", "image/png"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"avif", "image/avif"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"woff", "font/woff"},
+      {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},
+      {"otf", "font/otf"},
+      {"wasm", "application/wasm"},
+      {"txt", "text/plain"},
+      {"csv", "text/csv"},
+      {"mp4", "video/mp4"},
+      {"bin", "application/octet-stream"},
+  }};
+  for (const auto& [e, type] : k_types) {
+    if (e == ext) return type;
+  }
+  return {};
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Copies valid UTF-8 through and replaces each maximal invalid subpart with U+FFFD (the
+// Unicode-recommended practice, as lossy UTF-8 readers do).
+std::string utf8_lossy(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  const std::size_t n = in.size();
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
+  while (i < n) {
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+      out.push_back(static_cast<char>(b0));
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      need = 2;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      need = 3;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    } else {
+      append_utf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    std::size_t k = 1;
+    for (; k <= need; ++k) {
+      if (i + k >= n) break;
+      const unsigned char b = byte(i + k);
+      const unsigned char min = k == 1 ? lo : 0x80;
+      const unsigned char max = k == 1 ? hi : 0xBF;
+      if (b < min || b > max) break;
+    }
+    if (k == need + 1) {
+      out.append(in.substr(i, need + 1));
+      i += need + 1;
+    } else {
+      append_utf8(out, 0xFFFD);
+      i += k;  // the lead byte and the continuation bytes that were still valid
+    }
+  }
+  return out;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> brotli_decode(std::string_view stream, std::size_t capacity_hint) {
+  std::unique_ptr<BrotliDecoderState, DecoderDeleter> state(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
+  if (!state) return std::nullopt;
+
+  std::string out;
+  out.reserve(capacity_hint);
+  std::array<std::uint8_t, k_chunk> buffer;
+  std::size_t pos = 0;
+
+  for (;;) {
+    const std::size_t slice = std::min(k_chunk, stream.size() - pos);
+    const auto* next_in = reinterpret_cast<const std::uint8_t*>(stream.data() + pos);
+    std::size_t avail_in = slice;
+    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+    while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+      std::uint8_t* next_out = buffer.data();
+      std::size_t avail_out = buffer.size();
+      result = BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+      out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - avail_out);
+      if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT && avail_in > 0) {
+        result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;  // keep feeding the rest of this slice
+      }
+    }
+    pos += slice - avail_in;
+    switch (result) {
+      case BROTLI_DECODER_RESULT_SUCCESS:
+        // The stream is complete; bytes after it mean the entry is not what the generator wrote.
+        if (pos != stream.size()) return std::nullopt;
+        return out;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
+        if (pos >= stream.size()) return std::nullopt;  // the stream ended early
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+}
+
+std::string percent_decode_lossy(std::string_view path) {
+  std::string raw;
+  raw.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '%' && i + 2 < path.size() && hex_value(path[i + 1]) >= 0 && hex_value(path[i + 2]) >= 0) {
+      raw.push_back(static_cast<char>(hex_value(path[i + 1]) * 16 + hex_value(path[i + 2])));
+      i += 2;
+    } else {
+      raw.push_back(path[i]);
+    }
+  }
+  return utf8_lossy(raw);
+}
+
+std::string content_type_for(std::string_view path, std::string_view bytes) {
+  const bool svg = path.size() >= 4 && path.substr(path.size() - 4) == ".svg";
+  if (!svg) {
+    if (std::string_view sniffed = sniff_content_type(bytes); !sniffed.empty()) return std::string(sniffed);
+  }
+  if (std::string_view by_name = type_from_extension(path); !by_name.empty()) return std::string(by_name);
+  return "text/html";
+}
+
+const AssetEntry* AssetTable::find(std::string_view key) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const AssetEntry& e, std::string_view k) { return e.path < k; });
+  if (it == entries_.end() || it->path != key) return nullptr;
+  return &*it;
+}
+
+std::optional<std::string> AssetTable::get_by_path(std::string_view key) const {
+  const AssetEntry* entry = find(key);
+  if (entry == nullptr) return std::nullopt;
+  auto decoded = brotli_decode(std::string_view(entry->data, entry->stored_size), entry->stored_size);
+  if (!decoded || decoded->size() != entry->decoded_size) return std::nullopt;
+  return decoded;
+}
+
+std::optional<ServedAsset> AssetTable::serve_request(std::string_view url_path, const FallbackLog& log) const {
+  if (!url_path.empty() && url_path.back() == '/') url_path.remove_suffix(1);
+  std::string path = percent_decode_lossy(url_path);
+  if (path.empty()) {
+    path = "index.html";
+  } else if (path.front() == '/') {
+    path.erase(0, 1);
+  }
+
+  std::optional<std::string> bytes = get_by_path("/" + path);
+  const std::array<std::pair<std::string, std::string>, 3> fallbacks = {{
+      {"/" + path + ".html", path + ".html"},
+      {"/" + path + "/index.html", path + "/index.html"},
+      {"/index.html", "index.html"},
+  }};
+  for (const auto& [key, shown] : fallbacks) {
+    if (bytes) break;
+    if (log) log("Asset `" + path + "` not found; fallback to " + shown);
+    bytes = get_by_path(key);
+  }
+  if (!bytes) return std::nullopt;
+
+  ServedAsset served;
+  served.content_type = content_type_for(path, *bytes);
+  served.bytes = std::move(*bytes);
+  return served;
+}
+
+std::vector<std::string> AssetTable::script_hashes(std::string_view /*page_path*/) const {
+  return {script_hashes_.begin(), script_hashes_.end()};
+}
+
+}  // namespace ostrel::assets

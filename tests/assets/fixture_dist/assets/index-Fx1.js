@@ -1,0 +1,2 @@
+import { greet } from "/assets/home-Fx3.js";
+document.getElementById("app").textContent = greet("entry");
