@@ -1,0 +1,26 @@
+// Small helpers for writing JSON text in the shell.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrel::shell {
+
+// `s` as a JSON string literal (control characters, quotes and backslashes escaped; the line and
+// paragraph separators too, so the text is also a valid script literal).
+std::string json_quote(std::string_view s);
+
+// Whether `name` is a valid event name: letters, digits, '-', '/', ':' and '_', not empty.
+bool valid_event_name(std::string_view name);
+
+// Whether `uri` is one of the application's own pages: scheme "app", host "localhost".
+bool is_app_page_uri(std::string_view uri);
+
+// Whether the opener may be asked to open `uri` for a link the page navigates to: http, https,
+// mailto or tel.
+bool is_external_link_scheme(std::string_view uri);
+
+inline constexpr std::string_view kAppScheme = "app";
+inline constexpr std::string_view kAppOrigin = "app://localhost";
+
+}  // namespace ostrel::shell

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "shell/json_text.h"
+#include "shell/main_queue.h"
+
+using namespace ostrel::shell;
+
+namespace {
+
+TEST(ShellText, JsonQuote) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"0.8.3", "\"0.8.3\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"line\nnext\ttab\r", "\"line\\nnext\\ttab\\r\""},
+      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+      {"\x1f", "\"\\u001f\""},
+      {"Versão \u2028 \u2029", "\"Versão \\u2028 \\u2029\""},  // valid inside a script literal
+      {"</script>", "\"</script>\""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(json_quote(in), out);
+}
+
+TEST(ShellText, EventNames) {
+  for (const char* ok : {"logs", "minecraft-progress", "a/b:c_d", "X9"}) {
+    EXPECT_TRUE(valid_event_name(ok)) << ok;
+  }
+  for (const char* bad : {"", "a b", "a\"b", "evt);alert(1)//", "é", "a.b"}) {
+    EXPECT_FALSE(valid_event_name(bad)) << bad;
+  }
+}
+
+TEST(ShellText, AppPagesAndLinkSchemes) {
+  const std::pair<const char*, bool> pages[] = {
+      {"app://localhost/", true},
+      {"app://localhost/home", true},
+      {"app://localhost", true},
+      {"app://localhost?x", true},
+      {"app://localhost.evil.com/", false},
+      {"app://localhost@evil.com/", false},
+      {"app://localhost:8080/", false},
+      {"app://other/", false},
+      {"https://localhost/", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& [uri, want] : pages) EXPECT_EQ(is_app_page_uri(uri), want) << uri;
+
+  const std::pair<const char*, bool> links[] = {
+      {"https://x", true},  {"http://x", true},  {"mailto:a@b", true}, {"tel:1", true},
+      {"file:///x", false}, {"app://localhost/", false}, {"javascript:1", false}, {"HTTPS://X", false},
+  };
+  for (const auto& [uri, want] : links) EXPECT_EQ(is_external_link_scheme(uri), want) << uri;
+}
+
+TEST(MainQueue, KeepsEachThreadsOrderAndWakesOncePerBatch) {
+  std::atomic<int> wakes{0};
+  MainQueue q([&] { wakes++; });
+  std::map<int, std::vector<int>> seen;  // touched only by the draining thread
+  constexpr int kThreads = 8, kEach = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) q.push([&seen, t, i] { seen[t].push_back(i); });
+    });
+  }
+  std::atomic<bool> done{false};
+  std::thread drainer([&] {
+    while (!done) q.drain();
+    q.drain();
+  });
+  for (auto& th : threads) th.join();
+  done = true;
+  drainer.join();
+  ASSERT_EQ(seen.size(), size_t(kThreads));
+  for (auto& [t, values] : seen) {
+    ASSERT_EQ(values.size(), size_t(kEach)) << t;
+    for (int i = 0; i < kEach; ++i) ASSERT_EQ(values[i], i) << "thread " << t;
+  }
+  EXPECT_GE(wakes.load(), 1);
+
+  // Without a drain, further pushes do not wake again; an item pushed while draining is kept
+  // for the next batch and wakes once more.
+  int before = wakes;
+  std::vector<int> order;
+  q.push([&] {
+    order.push_back(1);
+    q.push([&] { order.push_back(3); });
+  });
+  q.push([&] { order.push_back(2); });
+  EXPECT_EQ(wakes, before + 1);
+  q.drain();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(wakes, before + 2);
+  q.drain();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace

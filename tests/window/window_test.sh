@@ -1,0 +1,192 @@
+#!/bin/bash
+# Window tests of the real program: window_test.sh <ostrel-launcher> <mode>
+#   bridge        start-up lines, rendered page (screenshot), bridge round trips from the page,
+#                 close through "plugin:window|close" with exit status 0, no launcher folder
+#   no-stdout     standard output closed: starts, and ends with status 0 when the page closes it
+#   context-fail  a failing context build: status 101, one line on standard error, no window
+#   threads       (with ostrel-launcher-probe) answers and events from worker threads: each
+#                 thread's events arrive in order, rejections carry JSON values; and the folder
+#                 picker (cancelled, then accepted) driven with xdotool
+#
+# Environment: each run gets its own HOME and XDG_* folders under a temporary folder, a fake URL
+# handler (registered in that folder's mimeapps.list, so no installed browser starts) and runs
+# under `dbus-run-session -- xvfb-run` with xcompmgr, so transparent areas show through.
+# WebKitGTK 2.50 runs here as root without a GPU (no /dev/dri) with no extra environment:
+# neither WEBKIT_DISABLE_COMPOSITING_MODE nor WEBKIT_DISABLE_DMABUF_RENDERER is needed (they remain
+# escape hatches). NO_AT_BRIDGE=1 keeps the accessibility bus out of the launcher itself.
+# The test hook OSTREL_TEST_PAGE_SCRIPT (see shell/app_shell.cpp) injects page_checks.js.
+# OSTREL_WINDOW_SHOT=<file> keeps a copy of the screenshot.
+set -u
+LAUNCHER=$1
+MODE=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+T=$(mktemp -d /tmp/ostrel-window-test.XXXXXX)
+trap 'rm -rf "$T"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out.txt" 2>/dev/null; echo "--- test lines";
+         grep "TEST " "$T/err.txt" 2>/dev/null; exit 1; }
+
+export HOME="$T/home" XDG_DATA_HOME="$T/home/.local/share" XDG_CONFIG_HOME="$T/home/.config" \
+       XDG_CACHE_HOME="$T/home/.cache" XDG_STATE_HOME="$T/home/.local/state" XDG_RUNTIME_DIR="$T/run"
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+unset WEBKIT_DISABLE_COMPOSITING_MODE WEBKIT_DISABLE_DMABUF_RENDERER
+
+# The fake URL handler writes each address it is given to opened.txt.
+cat > "$T/fake-open" <<EOS
+#!/bin/sh
+echo "\$1" >> "$T/opened.txt"
+EOS
+chmod +x "$T/fake-open"
+cat > "$XDG_DATA_HOME/applications/fake-browser.desktop" <<EOS
+[Desktop Entry]
+Type=Application
+Name=Fake browser
+Exec=$T/fake-open %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;
+NoDisplay=true
+EOS
+cat > "$XDG_CONFIG_HOME/mimeapps.list" <<EOS
+[Default Applications]
+x-scheme-handler/http=fake-browser.desktop
+x-scheme-handler/https=fake-browser.desktop
+x-scheme-handler/mailto=fake-browser.desktop
+x-scheme-handler/tel=fake-browser.desktop
+EOS
+
+START_LINES="DEBUG: Starting GTK/WebKit application run function
+DEBUG: Builder created.
+DEBUG: Dialog plugin initialized.
+DEBUG: Opener plugin initialized.
+DEBUG: Invoke handler set."
+
+check_no_launcher_folder() {
+  local found
+  found=$(find "$HOME" -iname 'OstrelLauncher*' 2>/dev/null)
+  [ -z "$found" ] || fail "launcher folder created before any command: $found"
+}
+
+if [ "$MODE" = context-fail ]; then
+  # No display at all: the process must end before it would open a window.
+  env -u DISPLAY -u WAYLAND_DISPLAY OSTREL_TEST_FAIL_CONTEXT=1 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt"
+  status=$?
+  [ $status -eq 101 ] || fail "exit status $status, expected 101"
+  [ "$(cat "$T/out.txt")" = "$START_LINES" ] || fail "start-up lines differ"
+  [ "$(wc -l < "$T/err.txt")" -eq 1 ] || fail "expected one line on standard error, got: $(cat "$T/err.txt")"
+  grep -q "generated application context failed during creation" "$T/err.txt" || fail "wrong error line"
+  check_no_launcher_folder
+  echo "PASS context-fail"
+  exit 0
+fi
+
+case "$MODE" in
+  bridge) PAGE_MODE=checks ;;
+  no-stdout) PAGE_MODE=close-now ;;
+  threads) PAGE_MODE=threads ;;
+  *) echo "unknown mode $MODE"; exit 2 ;;
+esac
+mkdir -p "$T/pick me"
+sed -e "s/__MODE__/$PAGE_MODE/" -e "s|__PICK_DIR__|$T/pick me|" "$HERE/page_checks.js" > "$T/page.js"
+
+cat > "$T/inner.sh" <<EOS
+#!/bin/bash
+xcompmgr >/dev/null 2>&1 &
+XC=\$!
+sleep 0.3
+if [ "$MODE" = no-stdout ]; then
+  OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 60 "$LAUNCHER" >&- 2> "$T/err.txt" &
+else
+  OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 60 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
+fi
+P=\$!
+if [ "$MODE" = threads ]; then
+  # Answer the two folder pickers: Escape cancels, Return selects the folder shown.
+  for key in Escape Return; do
+    W=\$(timeout 20 xdotool search --sync --name "Pick folder" | head -1)
+    sleep 0.5
+    echo "dialog window: \$W"
+    xdotool windowfocus --sync "\$W"
+    xdotool key \$key
+    sleep 0.5
+  done
+fi
+if [ "$MODE" != no-stdout ]; then
+  for i in \$(seq 1 300); do grep -q "TEST ready=" "$T/err.txt" && break; sleep 0.1; done
+  import -window root "$T/shot.png"
+fi
+wait \$P
+echo \$? > "$T/status"
+kill \$XC 2>/dev/null
+EOS
+chmod +x "$T/inner.sh"
+timeout 120 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$T/inner.sh" > "$T/session.log" 2>&1
+status=$(cat "$T/status" 2>/dev/null || echo none)
+[ "$status" = 0 ] || fail "exit status $status, expected 0"
+
+if [ "$MODE" = no-stdout ]; then
+  check_no_launcher_folder
+  echo "PASS no-stdout"
+  exit 0
+fi
+
+expect() {  # expect <name> <json>
+  local line
+  line=$(grep -o "TEST $1=.*" "$T/err.txt" | head -1)
+  [ "$line" = "TEST $1=$2" ] || fail "$1: got '${line#TEST $1=}', expected '$2'"
+}
+
+if [ "$MODE" = threads ]; then
+  expect emit_threads '{"ok":true,"v":"done"}'
+  expect events_in_order '{"count":800,"inOrder":true}'
+  expect worker_answer '{"ok":true,"v":{"x":[1,"ü"]}}'
+  expect reject_value '{"ok":false,"v":false}'
+  expect throwing '{"ok":false,"v":"Command probe_throw failed: boom"}'
+  expect unknown '{"ok":false,"v":"Command probe_nothing not found"}'
+  expect dialog_cancel '{"ok":true,"v":null}'
+  expect dialog_accept "{\"ok\":true,\"v\":\"$T/pick me\"}"
+  echo "PASS threads"
+  exit 0
+fi
+
+[ "$(cat "$T/out.txt")" = "$START_LINES" ] || fail "standard output is not exactly the five start-up lines"
+
+expect version '{"ok":true,"v":"0.8.3"}'
+expect name '{"ok":true,"v":"Ostrel Launcher"}'
+expect title '{"ok":true,"v":""}'
+expect inner_size '{"ok":true,"v":{"width":980,"height":552}}'
+expect is_resizable '{"ok":true,"v":false}'
+expect set_title '{"ok":false,"v":"Command plugin:window|set_title not allowed by ACL"}'
+expect updater '{"ok":false,"v":"plugin updater not found"}'
+expect bare_open_url '{"ok":false,"v":"Command open_url not found"}'
+expect open_file '{"ok":false,"v":"Not allowed to open url file:///etc/passwd"}'
+expect open_with '{"ok":false,"v":"Not allowed to open url https://example.com/with"}'
+expect open_https '{"ok":true,"v":null}'
+expect served '[["/",200,"text/html",null,true],["/home",200,"text/html",null,true],["/index%2Ehtml",200,"text/html",null,true]]'
+expect events '[[7,"test-event",true,{"n":1}]]'
+expect still_app_page 'true'
+
+# The system handler got exactly the admitted address and the new-window link, nothing else.
+for i in $(seq 1 30); do [ "$(wc -l < "$T/opened.txt" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
+sleep 0.3
+sort "$T/opened.txt" > "$T/opened.sorted" 2>/dev/null
+[ "$(cat "$T/opened.sorted")" = "https://example.com/blank-link
+https://example.com/opened" ] || fail "handler got: $(cat "$T/opened.txt" 2>/dev/null)"
+
+# The page rendered: many colours, the window centred (980x552 on 1280x800 puts it at 150,124),
+# its corners transparent (they show the root window's colour through the compositor).
+[ -f "$T/shot.png" ] || fail "no screenshot"
+colours=$(convert "$T/shot.png" -format %k info:)
+[ "$colours" -gt 20 ] || fail "screenshot looks blank ($colours colours)"
+px() { convert "$T/shot.png" -format "%[pixel:p{$1,$2}]" info:; }
+bg=$(px 3 3)
+# The compositor paints the bare root grey; a black root would hide a window that paints black.
+[ "$bg" != "srgb(0,0,0)" ] || fail "root is black: is the compositor running?"
+[ "$(px 151 125)" = "$bg" ] || fail "top-left corner of the window is not transparent"
+[ "$(px 1128 674)" = "$bg" ] || fail "bottom-right corner of the window is not transparent"
+[ "$(px 640 400)" != "$bg" ] || fail "nothing drawn in the middle of the window"
+[ "$(px 140 400)" = "$bg" ] && [ "$(px 1140 400)" = "$bg" ] || fail "window wider than 980 or not centred"
+if [ -n "${OSTREL_WINDOW_SHOT:-}" ]; then cp "$T/shot.png" "$OSTREL_WINDOW_SHOT"; fi
+
+check_no_launcher_folder
+echo "PASS bridge"
