@@ -1,0 +1,124 @@
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/utf8.h"
+
+namespace ostrel {
+
+namespace fs = std::filesystem;
+
+fs::path join_path(const fs::path& base, std::string_view component) { return base / fs::path(std::string(component)); }
+
+Result<std::string, IoError> read_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(last_io_error());
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      IoError err = last_io_error();
+      ::close(fd);
+      return fail(std::move(err));
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+Result<std::string, IoError> read_text_file(const fs::path& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return bytes;
+  if (!is_valid_utf8(*bytes)) return fail(IoError{0, "stream did not contain valid UTF-8"});
+  return bytes;
+}
+
+namespace {
+
+std::atomic<unsigned long> temp_counter{0};
+
+Result<void, IoError> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_io_error());
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void, IoError> write_file_atomic(const fs::path& path, std::string_view bytes) {
+  fs::path dir = path.parent_path();
+  std::string temp_name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(temp_counter.fetch_add(1));
+  fs::path temp = dir.empty() ? fs::path(temp_name) : dir / temp_name;
+
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(last_io_error());
+  auto cleanup = [&](IoError err) -> Result<void, IoError> {
+    ::unlink(temp.c_str());
+    return fail(std::move(err));
+  };
+  if (auto w = write_all(fd, bytes); !w) {
+    ::close(fd);
+    return cleanup(w.error());
+  }
+  if (::fsync(fd) != 0) {
+    IoError err = last_io_error();
+    ::close(fd);
+    return cleanup(err);
+  }
+  if (::close(fd) != 0) return cleanup(last_io_error());
+  if (::rename(temp.c_str(), path.c_str()) != 0) return cleanup(last_io_error());
+  return {};
+}
+
+namespace {
+
+bool is_dir_now(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+Result<void, IoError> create_dir_all(const fs::path& path) {
+  if (path.empty()) return {};
+  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  int err = errno;
+  if (err == ENOENT) {
+    fs::path parent = path.parent_path();
+    if (!parent.empty() && parent != path) {
+      if (auto r = create_dir_all(parent); !r) return r;
+    }
+    if (::mkdir(path.c_str(), 0777) == 0) return {};
+    err = errno;
+  }
+  if (is_dir_now(path)) return {};
+  return fail(io_error_from_code(err));
+}
+
+Result<FileMetadata, IoError> file_metadata(const fs::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return fail(last_io_error());
+  FileMetadata m;
+  m.is_dir = S_ISDIR(st.st_mode);
+  m.is_file = S_ISREG(st.st_mode);
+  m.size = static_cast<std::uint64_t>(st.st_size);
+  return m;
+}
+
+}  // namespace ostrel

@@ -1,0 +1,42 @@
+// File-system operations. Every call the launcher makes on files and folders goes through here.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/io_error.h"
+#include "platform/result.h"
+
+namespace ostrel {
+
+// `base` with one more component appended using the platform's separator.
+std::filesystem::path join_path(const std::filesystem::path& base, std::string_view component);
+
+// The whole content of a file, as bytes. Fails on a folder.
+Result<std::string, IoError> read_file(const std::filesystem::path& path);
+
+// The whole content of a file as UTF-8 text; bytes that are not UTF-8 fail with
+// "stream did not contain valid UTF-8".
+Result<std::string, IoError> read_text_file(const std::filesystem::path& path);
+
+// Replaces the file's content in one step: the bytes go to a temporary file in the same
+// folder, are flushed to disk and renamed over `path`. A reader never sees a partial file;
+// on failure the temporary file is removed and `path` is unchanged.
+Result<void, IoError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Creates `path` and every missing parent. An existing folder is fine; an existing file in the
+// way is an error.
+Result<void, IoError> create_dir_all(const std::filesystem::path& path);
+
+struct FileMetadata {
+  bool is_dir = false;
+  bool is_file = false;
+  std::uint64_t size = 0;
+};
+
+// The metadata of `path`, following symbolic links.
+Result<FileMetadata, IoError> file_metadata(const std::filesystem::path& path);
+
+}  // namespace ostrel

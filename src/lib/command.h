@@ -1,0 +1,35 @@
+// What a command body gets and gives: its call (name, payload, application handle) and its
+// answer as JSON text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+#include "src/lib/app_handle.h"
+#include "src/lib/invoke.h"
+
+namespace ostrel {
+
+// A body's answer: the JSON value to resolve the call with, or, as the error, the JSON value to
+// reject it with (almost always a JSON string; check_manifest_update rejects with false).
+using CommandAnswer = Result<std::string, std::string>;
+
+// One started command as its body sees it.
+struct CommandCall {
+  std::string name;
+  InvokePayload payload;
+  std::shared_ptr<AppHandle> app;
+};
+
+// `text` as a JSON string literal.
+std::string json_string(std::string_view text);
+
+// A rejection with the text `text` (written as a JSON string).
+Unexpected<std::string> reject_text(std::string_view text);
+
+// The text of a rejection by a body whose subsystem is not part of this build.
+std::string not_available_text(std::string_view command);
+
+}  // namespace ostrel

@@ -1,0 +1,25 @@
+// The backend's log lines for the front end: the "logs" event and its tags.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "src/lib/app_handle.h"
+
+namespace ostrel {
+
+enum class LogLevel { Info, Error, Warn, Hint };
+
+// The line with its tag: "[Launcher:Zund] text", "[Launcher:Zund][ERROR] text", ...
+std::string launcher_log_line(LogLevel level, std::string_view text);
+
+// The "logs" payload: {"message":…,"type":…}, always in that order.
+std::string log_event_json(std::string_view message, std::string_view type);
+
+// Broadcasts an event to the front end; a failed broadcast is ignored (not retried, not reported).
+void emit_ui_event(AppHandle& app, std::string_view event, std::string payload_json);
+
+// Sends a backend line (type "launcher") as a "logs" event; a failed broadcast is ignored.
+void emit_launcher_log(AppHandle& app, LogLevel level, std::string_view text);
+
+}  // namespace ostrel

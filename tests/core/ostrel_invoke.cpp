@@ -1,0 +1,29 @@
+// ostrel-invoke NAME [JSON-ARGS]: calls one launcher command headless, as the front end would,
+// and prints every event it pushes and its answer as they arrive, one compact JSON line each.
+// It ends once the answer has come and the command's tasks are done.
+// OSTREL_INVOKE_TIMEOUT_SECONDS bounds the wait (default one hour).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/core/support/recording_app.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: ostrel-invoke NAME ['JSON-ARGS']\n");
+    return 2;
+  }
+  ostrel::testing::CallOptions options;
+  options.timeout = std::chrono::hours(1);
+  if (const char* t = std::getenv("OSTREL_INVOKE_TIMEOUT_SECONDS")) options.timeout = std::chrono::seconds(std::atol(t));
+  options.on_receive = [](const ostrel::testing::Received& r) {
+    std::printf("%s\n", ostrel::testing::describe(r).c_str());
+    std::fflush(stdout);
+  };
+  auto result = ostrel::testing::call_command(argv[1], argc == 3 ? argv[2] : "{}", options);
+  if (!result.answered) {
+    std::fprintf(stderr, "ostrel-invoke: no answer from %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

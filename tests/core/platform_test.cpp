@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/fs.h"
+#include "platform/known_folder.h"
+#include "platform/system_info.h"
+#include "platform/utf8.h"
+#include "tests/core/support/temp_home.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempHome;
+
+void write_raw(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string read_raw(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(IoErrorTest, DisplayAddsTheSystemCode) {
+  EXPECT_EQ(io_error_from_code(ENOENT).display(), "No such file or directory (os error 2)");
+  EXPECT_EQ(io_error_from_code(ENOTDIR).display(), "Not a directory (os error 20)");
+  EXPECT_EQ((IoError{0, "Root directory path is empty"}).display(), "Root directory path is empty");
+}
+
+TEST(CreateDirAllTest, CreatesParentsAndReportsWhatIsInTheWay) {
+  TempHome t;
+  fs::path base = t.base();
+  write_raw(base / "file", "x");
+  struct Case {
+    fs::path path;
+    std::string error;  // empty: succeeds and the folder exists afterwards
+  } cases[] = {
+      {base / "a" / "b" / "c", ""},
+      {base / "a" / "b", ""},  // exists already
+      {base / "a" / "b" / "c" / "", ""},
+      {base / "file", "File exists (os error 17)"},
+      {base / "file" / "below", "Not a directory (os error 20)"},
+      {base / "file" / "below" / "deeper", "Not a directory (os error 20)"},
+  };
+  for (const Case& c : cases) {
+    auto r = create_dir_all(c.path);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.ok()) << c.path << ": " << r.error().display();
+      EXPECT_TRUE(fs::is_directory(c.path)) << c.path;
+    } else {
+      ASSERT_FALSE(r.ok()) << c.path;
+      EXPECT_EQ(r.error().display(), c.error) << c.path;
+    }
+  }
+}
+
+TEST(WriteFileAtomicTest, ReplacesWholeFileAndLeavesNoTemporaryBehind) {
+  TempHome t;
+  fs::path dir = t.base() / "d";
+  fs::create_directories(dir / "sub");
+  fs::path file = dir / "settings.json";
+  write_raw(file, "a much longer old content than the new one");
+
+  ASSERT_TRUE(write_file_atomic(file, "new").ok());
+  EXPECT_EQ(read_raw(file), "new");
+
+  // Failures leave the target as it was and no temporary file in the folder.
+  auto into_missing = write_file_atomic(dir / "missing" / "f", "x");
+  ASSERT_FALSE(into_missing.ok());
+  EXPECT_EQ(into_missing.error().display(), "No such file or directory (os error 2)");
+  auto onto_folder = write_file_atomic(dir / "sub", "x");
+  ASSERT_FALSE(onto_folder.ok());
+  EXPECT_EQ(onto_folder.error().display(), "Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
+
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"settings.json", "sub"}));
+}
+
+TEST(ReadFileTest, TextMustBeUtf8AndFoldersAreNotFiles) {
+  TempHome t;
+  write_raw(t.base() / "good", "caf\xC3\xA9");
+  write_raw(t.base() / "bad", "caf\xE9");
+  EXPECT_EQ(*read_text_file(t.base() / "good"), "caf\xC3\xA9");
+  EXPECT_FALSE(read_text_file(t.base() / "bad").ok());
+  EXPECT_EQ(*read_file(t.base() / "bad"), "caf\xE9");
+  EXPECT_FALSE(read_file(t.base()).ok());
+  EXPECT_FALSE(read_file(t.base() / "absent").ok());
+  auto meta = file_metadata(t.base());
+  ASSERT_TRUE(meta.ok());
+  EXPECT_TRUE(meta->is_dir);
+}
+
+TEST(KnownFolderTest, RoamingFolderFollowsXdgThenHome) {
+  TempHome t;
+  struct Case {
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
+    std::optional<fs::path> want;
+  } cases[] = {
+      {"/data/xdg", "/home/u", fs::path("/data/xdg")},
+      {"relative/xdg", "/home/u", fs::path("/home/u/.local/share")},
+      {"", "/home/u", fs::path("/home/u/.local/share")},
+      {nullptr, "/home/u", fs::path("/home/u/.local/share")},
+      {nullptr, nullptr, std::nullopt},
+      {"relative", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    c.xdg ? ::setenv("XDG_DATA_HOME", c.xdg, 1) : ::unsetenv("XDG_DATA_HOME");
+    c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+    EXPECT_EQ(roaming_app_data_dir(), c.want) << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+  }
+}
+
+TEST(KnownFolderTest, TempFolderFromTmpdir) {
+  TempHome t;
+  const char* old = std::getenv("TMPDIR");
+  std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("TMPDIR", "/var/tmp/x", 1);
+  EXPECT_EQ(temp_dir(), fs::path("/var/tmp/x"));
+  ::setenv("TMPDIR", "", 1);
+  EXPECT_EQ(temp_dir(), fs::path("/tmp"));
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(temp_dir(), fs::path("/tmp"));
+  if (saved) ::setenv("TMPDIR", saved->c_str(), 1);
+}
+
+TEST(Utf8Test, ValidityAndLossyReplacement) {
+  struct Case {
+    std::string in;
+    bool valid;
+    std::string lossy;
+  } cases[] = {
+      {"plain", true, "plain"},
+      {"\xE2\x82\xAC", true, "\xE2\x82\xAC"},
+      {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+      {"a\xFF" "b", false, "a\xEF\xBF\xBD" "b"},
+      {"\xC0\xAF", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong
+      {"\xED\xA0\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"\xE2\x82" "A", false, "\xEF\xBF\xBD" "A"},               // cut short: one replacement
+      {"\xF4\x90\x80\x80", false, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_valid_utf8(c.in), c.valid) << c.in;
+    EXPECT_EQ(utf8_lossy(c.in), c.lossy) << c.in;
+  }
+}
+
+TEST(SystemInfoTest, ScanFindsThisProcessWithItsArguments) {
+  auto processes = list_processes();
+  auto self = std::find_if(processes.begin(), processes.end(), [](const ProcessInfo& p) { return p.pid == ::getpid(); });
+  ASSERT_NE(self, processes.end());
+  EXPECT_EQ(self->name, "core_tests");
+  ASSERT_FALSE(self->args.empty());
+  EXPECT_NE(self->args[0].find("core_tests"), std::string::npos);
+}
+
+TEST(SystemInfoTest, TotalMemoryMatchesProcMeminfo) {
+  std::ifstream in("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  while (in >> key) {
+    if (key == "MemTotal:") {
+      in >> kib;
+      break;
+    }
+    in.ignore(1 << 20, '\n');
+  }
+  ASSERT_GT(kib, 0u);
+  EXPECT_EQ(total_physical_memory(), kib * 1024);
+}
+
+}  // namespace
+}  // namespace ostrel

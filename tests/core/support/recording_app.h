@@ -1,0 +1,73 @@
+// Headless stand-ins for the application shell: an AppHandle that records what it is sent, and a
+// helper that calls a command through dispatch_command and waits for its answer.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "src/lib/app_handle.h"
+
+namespace ostrel::testing {
+
+// One thing the front end would have received, in arrival order.
+struct Received {
+  enum class Kind { Event, Answer } kind;
+  std::string name;  // event name; empty for the answer
+  bool ok = false;   // answer only
+  std::string json;  // event payload or answer value, as JSON text
+};
+
+class RecordingApp : public AppHandle {
+ public:
+  // `on_receive`, when given, sees every event and the answer as they arrive, in order.
+  explicit RecordingApp(std::function<void(const Received&)> on_receive = nullptr) : on_receive_(std::move(on_receive)) {}
+
+  void emit(std::string_view event, std::string payload_json) override;
+  void record_answer(bool ok, std::string json);
+
+  // Waits until the answer has been recorded; false on timeout.
+  bool wait_answer(std::chrono::milliseconds timeout);
+  std::vector<Received> received() const;
+
+ private:
+  void add(Received r);
+
+  std::function<void(const Received&)> on_receive_;
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<Received> received_;
+  bool answered_ = false;
+};
+
+struct CallResult {
+  bool handled = false;  // dispatch_command took the call
+  bool answered = false;
+  bool ok = false;
+  std::string json;                   // the answer as JSON text (a rejection text is a JSON string)
+  std::vector<Received> events;       // "logs" etc., in arrival order, up to the answer
+  std::vector<Received> after;        // events that arrived after the answer
+  bool answered_inline = false;  // answered on the calling thread before dispatch_command returned
+
+  // The answer value decoded as a string (for rejection texts and string results).
+  std::string text() const;
+};
+
+struct CallOptions {
+  bool bytes_payload = false;
+  std::chrono::milliseconds timeout = std::chrono::seconds(30);
+  // Called for every event and for the answer as they arrive (from the emitting thread).
+  std::function<void(const Received&)> on_receive;
+};
+
+// Calls `name` with the JSON arguments `args_json`, waits for the answer and for the runtime's
+// tasks to finish. An unknown name is answered like the shell does: "Command {name} not found".
+CallResult call_command(const std::string& name, const std::string& args_json, CallOptions options = {});
+
+// A line of the harness output: {"event":NAME,"payload":VALUE}, {"ok":VALUE} or {"err":VALUE}.
+std::string describe(const Received& r);
+
+}  // namespace ostrel::testing
