@@ -1,0 +1,55 @@
+#include "tests/tools/all_records.h"
+
+#include "mirvane/metadata/asset_index.h"
+#include "mirvane/metadata/java_runtime.h"
+#include "mirvane/metadata/natives.h"
+#include "mirvane/metadata/version_manifest.h"
+#include "mirvane/metadata/version_meta.h"
+#include "src/lib/front_end_records.h"
+#include "src/meta/settings_config.h"
+
+namespace ostrel::tools {
+
+// One line per record kind: registry.add<Type>("Name") for records read from JSON text, or
+// registry.add_from_value<Type>("Name") for records read from a parsed value (command arguments).
+void register_all_records(mirvane::json::RecordRegistry& registry) {
+  registry.add<mirvane::version_json::Extract>("Extract");
+  registry.add<mirvane::version_json::Natives>("Natives");
+  registry.add_from_value<ostrel::UserSettings>("UserSettings");
+  registry.add_from_value<ostrel::MicrosoftAccount>("MicrosoftAccount");
+  registry.add<ostrel::SettingsConfig>("SettingsConfig");
+  registry.add<mirvane::version_json::VersionMeta>("VersionMeta");
+  registry.add<mirvane::version_json::Downloads>("version_json::Downloads");
+  registry.add<mirvane::version_json::AssetIndex>("version_json::AssetIndex");
+  registry.add<mirvane::version_json::JavaVersion>("JavaVersion");
+  registry.add<mirvane::version_json::Logging>("Logging");
+  registry.add<mirvane::version_json::LoggingClient>("LoggingClient");
+  registry.add<mirvane::version_json::Library>("version_json::Library");
+  registry.add<mirvane::version_json::LibraryDownloads>("LibraryDownloads");
+  registry.add<mirvane::version_json::File>("version_json::File");
+  registry.add<mirvane::version_json::Classifiers>("Classifiers");
+  registry.add<mirvane::version_json::Arguments>("version_json::Arguments");
+  registry.add<mirvane::version_json::Element>("Element");
+  registry.add<mirvane::version_json::Class>("Class");
+  registry.add<mirvane::version_json::Value>("Value");
+  registry.add<mirvane::version_json::Rule>("Rule");
+  registry.add<mirvane::version_json::Os>("Os");
+  registry.add<mirvane::version_json::Features>("Features");
+  registry.add<mirvane::version_json::Processor>("Processor");
+  registry.add<mirvane::version_json::Data>("Data");
+  registry.add<mirvane::version_manifest::VersionManifest>("version_manifest::VersionManifest");
+  registry.add<mirvane::version_manifest::Latest>("Latest");
+  registry.add<mirvane::version_manifest::Version>("version_manifest::Version");
+  registry.add<mirvane::asset_index::AssetIndex>("asset_index::AssetIndex");
+  registry.add<mirvane::asset_index::File>("asset_index::File");
+  registry.add<mirvane::java_runtime::JavaRuntimeIndex>("JavaRuntimeIndex");
+  registry.add<mirvane::java_runtime::Gamecore>("Gamecore");
+  registry.add<mirvane::java_runtime::Availability>("Availability");
+  registry.add<mirvane::java_runtime::FileMap>("FileMap");
+  registry.add<mirvane::java_runtime::Version>("java_runtime::Version");
+  registry.add<mirvane::java_runtime::JavaFileManifest>("JavaFileManifest");
+  registry.add<mirvane::java_runtime::File>("java_runtime::File");
+  registry.add<mirvane::java_runtime::Downloads>("java_runtime::Downloads");
+}
+
+}  // namespace ostrel::tools
