@@ -64,4 +64,24 @@ struct Arguments {
 };
 MIRVANE_JSON_RECORD(Arguments)
 
+// Readers at the reader's position and compact writers.
+inline bool deserialize_arguments(json::Reader& r, Arguments& out) { return json_read(r, out); }
+inline bool deserialize_element(json::Reader& r, Element& out) { return json_read(r, out); }
+inline std::string serialize_arguments(const Arguments& v) { return json::write_json(v); }
+inline std::string serialize_element(const Element& v) { return json::write_json(v); }
+
+// Readers of a conditional entry's parts from an argument entry already held as a value (loader
+// profiles): the same forms and failures as the readers above. A repeated key is refused only
+// when the value still holds it (a buffered value, see json::Reader::buffer).
+inline bool read_class_content(json::TreeReader& r, const json::Value& v, Class& out) {
+  return json_read(r, v, out);
+}
+inline bool read_string_content(json::TreeReader& r, const json::Value& v, std::string& out) {
+  return json::json_read(r, v, out);
+}
+inline bool read_string_list_content(json::TreeReader& r, const json::Value& v,
+                                     std::vector<std::string>& out) {
+  return json::json_read(r, v, out);
+}
+
 }  // namespace mirvane::version_json

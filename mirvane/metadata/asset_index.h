@@ -36,5 +36,7 @@ json::JsonResult<AssetIndex> parse_asset_index(std::string_view bytes);
 json::JsonResult<AssetIndex> parse_asset_index_str(std::string_view text);
 // The compact JSON of the stored index (objects in the map's own order).
 std::string serialize_asset_index(const AssetIndex& index);
+// The compact JSON of one object.
+inline std::string serialize_asset_object(const File& file) { return json::write_json(file); }
 
 }  // namespace mirvane::asset_index

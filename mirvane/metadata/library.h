@@ -66,6 +66,17 @@ struct Library {
 };
 MIRVANE_JSON_RECORD(Library)
 
+// Readers at the reader's position (object or array form, from bytes or text) and compact
+// writers.
+inline bool deserialize_library(json::Reader& r, Library& out) { return json_read(r, out); }
+inline bool deserialize_library_downloads(json::Reader& r, LibraryDownloads& out) { return json_read(r, out); }
+inline bool deserialize_file(json::Reader& r, File& out) { return json_read(r, out); }
+inline bool deserialize_classifiers(json::Reader& r, Classifiers& out) { return json_read(r, out); }
+inline std::string serialize_library(const Library& v) { return json::write_json(v); }
+inline std::string serialize_library_downloads(const LibraryDownloads& v) { return json::write_json(v); }
+inline std::string serialize_file(const File& v) { return json::write_json(v); }
+inline std::string serialize_classifiers(const Classifiers& v) { return json::write_json(v); }
+
 // Member index of a library key: "downloads" 0, "name" 1, "rules" 2, "extract" 3, "natives" 4,
 // "skip_args" 5; any other key 6 (its value is skipped).
 std::size_t library_field_key(std::string_view key);

@@ -39,6 +39,13 @@ struct Data {
 };
 MIRVANE_JSON_RECORD(Data)
 
+// Readers at the reader's position (object or array form, from bytes or text) and compact
+// writers.
+inline bool deserialize_processor(json::Reader& r, Processor& out) { return json_read(r, out); }
+inline bool deserialize_data(json::Reader& r, Data& out) { return json_read(r, out); }
+inline std::string serialize_processor(const Processor& v) { return json::write_json(v); }
+inline std::string serialize_data(const Data& v) { return json::write_json(v); }
+
 // Member index of a processor key: "classpath" 0, "args" 1, "sides" 2, "outputs" 3, "jar" 4,
 // "success" 5; any other key 6 (its value is skipped).
 std::size_t processor_field_key(std::string_view key);

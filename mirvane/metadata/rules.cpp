@@ -23,6 +23,13 @@ MIRVANE_JSON_RECORD_DEFINE(Rule, "Rule",
                            optional("os", &Rule::os),
                            optional("features", &Rule::features))
 
+std::optional<std::size_t> features_field_key(std::string_view key) {
+  const auto& shape = mirvane_json_record_of(static_cast<const Features*>(nullptr)).shape();
+  const std::size_t i = shape.index_of(key);
+  if (i == shape.size()) return std::nullopt;
+  return i;
+}
+
 bool rule_applies(const Rule& rule, const ostrel::HostPlatform& host) {
   if (!rule.os) return true;
   const Os& os = *rule.os;

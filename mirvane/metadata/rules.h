@@ -2,9 +2,11 @@
 // their evaluation for one host platform.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mirvane/json/json.h"
@@ -50,6 +52,37 @@ struct Rule {
   friend bool operator==(const Rule&, const Rule&) = default;
 };
 MIRVANE_JSON_RECORD(Rule)
+
+// Member index of a features key (0 to 5 in the order above), or none for any other key (its
+// value is skipped).
+std::optional<std::size_t> features_field_key(std::string_view key);
+
+// Readers at the reader's position (object or array form, from bytes or text) and compact
+// writers.
+inline bool deserialize_rule(json::Reader& r, Rule& out) { return json_read(r, out); }
+inline bool deserialize_os(json::Reader& r, Os& out) { return json_read(r, out); }
+inline bool deserialize_features(json::Reader& r, Features& out) { return json_read(r, out); }
+inline std::string serialize_rule(const Rule& v) { return json::write_json(v); }
+inline std::string serialize_os(const Os& v) { return json::write_json(v); }
+inline std::string serialize_features(const Features& v) { return json::write_json(v); }
+
+// The same records read from a value (a loader profile's buffered argument entry).
+inline bool read_rule_list_content(json::TreeReader& r, const json::Value& v, std::vector<Rule>& out) {
+  return json::json_read(r, v, out);
+}
+inline bool read_rule_content(json::TreeReader& r, const json::Value& v, Rule& out) {
+  return json_read(r, v, out);
+}
+inline bool read_rule_action_content(json::TreeReader& r, const json::Value& v, RuleAction& out) {
+  return json::json_read(r, v, out);
+}
+inline bool read_os_content(json::TreeReader& r, const json::Value& v, Os& out) { return json_read(r, v, out); }
+inline bool read_os_name_content(json::TreeReader& r, const json::Value& v, OsName& out) {
+  return json::json_read(r, v, out);
+}
+inline bool read_features_content(json::TreeReader& r, const json::Value& v, Features& out) {
+  return json_read(r, v, out);
+}
 
 // Whether a rule applies on `host`: it has no os, or every condition its os gives holds
 // (name equal to the host's rule os name, arch equal to the host's rule arch, byte for byte).

@@ -46,6 +46,11 @@ struct VersionManifest {
 };
 MIRVANE_JSON_RECORD(VersionManifest)
 
+// Readers at the reader's position of a manifest's parts.
+inline bool deserialize_latest(json::Reader& r, Latest& out) { return json_read(r, out); }
+inline bool deserialize_version_manifest_entry(json::Reader& r, Version& out) { return json_read(r, out); }
+inline bool read_version_type(json::Reader& r, VersionType& out) { return json::json_read(r, out); }
+
 // Reads the manifest from downloaded bytes.
 json::JsonResult<VersionManifest> parse_version_manifest(std::string_view bytes);
 

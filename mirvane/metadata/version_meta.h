@@ -98,6 +98,20 @@ struct VersionMeta {
 };
 MIRVANE_JSON_RECORD(VersionMeta)
 
+// Readers at the reader's position (object or array form, from bytes or text) and compact
+// writers of the profile and its sub-records.
+inline bool deserialize_version_meta(json::Reader& r, VersionMeta& out) { return json_read(r, out); }
+inline bool deserialize_downloads(json::Reader& r, Downloads& out) { return json_read(r, out); }
+inline bool deserialize_asset_index_reference(json::Reader& r, AssetIndex& out) { return json_read(r, out); }
+inline bool deserialize_java_version(json::Reader& r, JavaVersion& out) { return json_read(r, out); }
+inline bool deserialize_logging(json::Reader& r, Logging& out) { return json_read(r, out); }
+inline bool deserialize_logging_client(json::Reader& r, LoggingClient& out) { return json_read(r, out); }
+inline std::string serialize_downloads(const Downloads& v) { return json::write_json(v); }
+inline std::string serialize_asset_index_reference(const AssetIndex& v) { return json::write_json(v); }
+inline std::string serialize_java_version(const JavaVersion& v) { return json::write_json(v); }
+inline std::string serialize_logging(const Logging& v) { return json::write_json(v); }
+inline std::string serialize_logging_client(const LoggingClient& v) { return json::write_json(v); }
+
 // Member index of a profile key (0 to 16 in declaration order), or 17 for any other key.
 std::size_t version_meta_field_key(std::string_view key);
 

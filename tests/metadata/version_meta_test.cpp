@@ -125,6 +125,10 @@ TEST(VersionProfile, FieldKeysAreExact) {
   EXPECT_EQ(vj::library_field_key("skipArgs"), 6u);
   EXPECT_EQ(vj::processor_field_key("success"), 5u);
   EXPECT_EQ(vj::processor_field_key("Success"), 6u);
+  EXPECT_EQ(vj::features_field_key("isDemoUser"), 0u);
+  EXPECT_EQ(vj::features_field_key("isQuickPlayRealms"), 5u);
+  EXPECT_EQ(vj::features_field_key("isdemouser"), std::nullopt);
+  EXPECT_EQ(vj::features_field_key("is_demo_user"), std::nullopt);
 }
 
 // Byte input checks that the strings it reads are UTF-8; stored text is taken as it is.
