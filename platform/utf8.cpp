@@ -1,20 +1,20 @@
 #include "platform/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace ostrel {
 
 namespace {
 
-// Length of the well-formed sequence at the start of `s`, or 0 when it is ill-formed; in that
-// case `bad_len` is the length of the maximal subpart to replace (at least 1).
-size_t sequence_length(std::string_view s, size_t& bad_len) {
-  const auto b = [&](size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  std::uint8_t c = b(0);
+// Length of the well-formed multi-byte sequence starting at `s` (lead byte 0x80 or above), or 0
+// when it is ill-formed; in that case `bad_len` is the length of the maximal subpart to replace
+// (at least 1).
+size_t sequence_length(const unsigned char* s, const unsigned char* end, size_t& bad_len) {
+  const unsigned char c = s[0];
   bad_len = 1;
-  if (c < 0x80) return 1;
   size_t need;
-  std::uint8_t lo = 0x80, hi = 0xBF;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
   if (c >= 0xC2 && c <= 0xDF) {
     need = 1;
   } else if (c >= 0xE0 && c <= 0xEF) {
@@ -28,50 +28,84 @@ size_t sequence_length(std::string_view s, size_t& bad_len) {
   } else {
     return 0;
   }
+  const size_t avail = static_cast<size_t>(end - s);
   for (size_t i = 1; i <= need; ++i) {
-    if (i >= s.size()) return 0;
-    std::uint8_t x = b(i);
-    std::uint8_t l = i == 1 ? lo : 0x80, h = i == 1 ? hi : 0xBF;
-    if (x < l || x > h) return 0;
+    if (i >= avail) return 0;
+    const unsigned char x = s[i];
+    if (x < (i == 1 ? lo : 0x80) || x > (i == 1 ? hi : 0xBF)) return 0;
     bad_len = i + 1;
   }
   return need + 1;
 }
 
+// Skips the ASCII bytes at `s`, eight at a time while it can.
+const unsigned char* skip_ascii(const unsigned char* s, const unsigned char* end) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  while (end - s >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s, sizeof word);
+    if (word & kHighBits) break;
+    s += 8;
+  }
+  while (s < end && *s < 0x80) ++s;
+  return s;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = s + bytes.size();
+  for (;;) {
+    s = skip_ascii(s, end);
+    if (s == end) return true;
     size_t bad;
-    size_t n = sequence_length(bytes.substr(i), bad);
+    const size_t n = sequence_length(s, end, bad);
     if (n == 0) return false;
-    i += n;
+    s += n;
   }
-  return true;
 }
 
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = begin + bytes.size();
+  const auto* s = begin;
+  for (;;) {
+    const auto* run = s;
+    s = skip_ascii(s, end);
+    out.append(bytes.data() + (run - begin), static_cast<size_t>(s - run));
+    if (s == end) return out;
     size_t bad;
-    size_t n = sequence_length(bytes.substr(i), bad);
+    const size_t n = sequence_length(s, end, bad);
     if (n == 0) {
-      out += "\xEF\xBF\xBD";
+      append_utf8(out, 0xFFFD);
       // Skip the maximal subpart: the valid beginning of a sequence that breaks off.
-      i += bad;
+      s += bad;
     } else {
-      out.append(bytes.substr(i, n));
-      i += n;
+      out.append(bytes.data() + (s - begin), n);
+      s += n;
     }
   }
-  return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
 }
 
 }  // namespace ostrel

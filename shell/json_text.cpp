@@ -1,39 +1,19 @@
 #include "shell/json_text.h"
 
-#include <cstdio>
+#include "mirvane/json/writer.h"
 
 namespace ostrel::shell {
 
 std::string json_quote(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 2);
-  out.push_back('"');
-  for (size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
-                    static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
-          out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-          i += 2;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
+  mirvane::json::append_escaped(out, s);
+  // JSON leaves U+2028 and U+2029 as they are; escape them as well so the text is also a script
+  // literal. Escaping adds only ASCII, so every E2 80 A8/A9 in `out` is one of those characters.
+  for (std::size_t i = 0; (i = out.find("\xE2\x80", i)) != std::string::npos && i + 2 < out.size(); ++i) {
+    const char last = out[i + 2];
+    if (last == '\xA8' || last == '\xA9') out.replace(i, 3, last == '\xA8' ? "\\u2028" : "\\u2029");
   }
-  out.push_back('"');
   return out;
 }
 

@@ -99,6 +99,18 @@ GdkWindowState window_state(View& v) {
 
 int scale_of(View& v) { return gtk_widget_get_scale_factor(GTK_WIDGET(v.window)); }
 
+// The window's size and position in device pixels; the inner and outer forms answer the same.
+std::string window_size(Shell&, View& v, JSCValue*) {
+  int w = 0, h = 0, s = scale_of(v);
+  gtk_window_get_size(v.window, &w, &h);
+  return size_json(w * s, h * s);
+}
+std::string window_position(Shell&, View& v, JSCValue*) {
+  int x = 0, y = 0, s = scale_of(v);
+  gtk_window_get_position(v.window, &x, &y);
+  return pos_json(x * s, y * s);
+}
+
 // Window commands: each gets the target window and answers with JSON text (or an error).
 using WindowFn = std::function<std::string(Shell&, View&, JSCValue*)>;
 
@@ -143,30 +155,10 @@ const std::map<std::string, WindowFn>& window_commands() {
          return jbool(window_state(v) & GDK_WINDOW_STATE_FULLSCREEN);
        }},
       {"scale_factor", [](Shell&, View& v, JSCValue*) { return std::to_string(scale_of(v)); }},
-      {"inner_size",
-       [](Shell&, View& v, JSCValue*) {
-         int w = 0, h = 0, s = scale_of(v);
-         gtk_window_get_size(v.window, &w, &h);
-         return size_json(w * s, h * s);
-       }},
-      {"outer_size",
-       [](Shell&, View& v, JSCValue*) {
-         int w = 0, h = 0, s = scale_of(v);
-         gtk_window_get_size(v.window, &w, &h);
-         return size_json(w * s, h * s);
-       }},
-      {"inner_position",
-       [](Shell&, View& v, JSCValue*) {
-         int x = 0, y = 0, s = scale_of(v);
-         gtk_window_get_position(v.window, &x, &y);
-         return pos_json(x * s, y * s);
-       }},
-      {"outer_position",
-       [](Shell&, View& v, JSCValue*) {
-         int x = 0, y = 0, s = scale_of(v);
-         gtk_window_get_position(v.window, &x, &y);
-         return pos_json(x * s, y * s);
-       }},
+      {"inner_size", window_size},
+      {"outer_size", window_size},
+      {"inner_position", window_position},
+      {"outer_position", window_position},
       {"theme",
        [](Shell&, View&, JSCValue*) {
          gboolean dark = FALSE;

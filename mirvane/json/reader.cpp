@@ -7,6 +7,7 @@
 
 #include "mirvane/json/internal.h"
 #include "mirvane/json/writer.h"
+#include "platform/utf8.h"
 
 namespace mirvane::json {
 
@@ -24,57 +25,6 @@ int hex_value(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(const unsigned char* s, const unsigned char* e) {
-  while (s < e) {
-    unsigned char c = *s;
-    if (c < 0x80) {
-      ++s;
-      continue;
-    }
-    int n;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (e - s <= n) return false;
-    if (s[1] < lo || s[1] > hi) return false;
-    for (int i = 2; i <= n; ++i) {
-      if ((s[i] & 0xC0) != 0x80) return false;
-    }
-    s += n + 1;
-  }
-  return true;
 }
 
 // For a number text whose double conversion is out of range: does it overflow (rather than
@@ -202,8 +152,8 @@ bool Reader::parse_string_raw(std::string_view& out, bool validate_utf8, bool ke
     if (p_ == end_) return fail_at(kEofString, static_cast<std::size_t>(end_ - begin_));
     const auto c = static_cast<unsigned char>(*p_);
     if (c == '"') {
-      if (validate_utf8 && !valid_utf8(reinterpret_cast<const unsigned char*>(start),
-                                       reinterpret_cast<const unsigned char*>(p_))) {
+      if (validate_utf8 &&
+          !ostrel::is_valid_utf8(std::string_view(start, static_cast<std::size_t>(p_ - start)))) {
         ++p_;
         return fail_here("invalid unicode code point");
       }
@@ -252,7 +202,7 @@ bool Reader::parse_string_raw(std::string_view& out, bool validate_utf8, bool ke
         if (!keep) break;
         if (n >= 0xDC00 && n <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
         if (n < 0xD800 || n > 0xDBFF) {
-          append_utf8(scratch_, n);
+          ostrel::append_utf8(scratch_, n);
           break;
         }
         for (char want : {'\\', 'u'}) {
@@ -262,7 +212,7 @@ bool Reader::parse_string_raw(std::string_view& out, bool validate_utf8, bool ke
         std::uint32_t n2 = 0;
         if (!hex4(n2)) return false;
         if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
-        append_utf8(scratch_, 0x10000 + (((n - 0xD800) << 10) | (n2 - 0xDC00)));
+        ostrel::append_utf8(scratch_, 0x10000 + (((n - 0xD800) << 10) | (n2 - 0xDC00)));
         break;
       }
       default: return fail_here("invalid escape");

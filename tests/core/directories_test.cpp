@@ -54,6 +54,7 @@ TEST(PointerFileTest, RootFromPointerFile) {
   };
   for (const Case& c : cases) {
     TempHome home;
+    testing::CurrentDirIn cwd(home.base());  // relative roots land in the temporary folder
     fs::path file = home.launcher_dir() / "settings.json";
     write_raw(file, c.content);
     auto dirs = OstrelDirectories::make();
@@ -133,12 +134,10 @@ TEST(SetRootDirTest, WritesTheIndentedPointerFileByteForByte) {
   };
   for (const Case& c : cases) {
     TempHome home;
-    fs::path cwd = fs::current_path();
-    fs::current_path(home.base());  // relative roots land in the temporary folder
+    testing::CurrentDirIn cwd(home.base());  // relative roots land in the temporary folder
     auto dirs = OstrelDirectories::make();
     ASSERT_TRUE(dirs.ok());
     auto r = dirs->set_root_dir(c.root);
-    fs::current_path(cwd);
     ASSERT_TRUE(r.ok()) << r.error().display();
     EXPECT_EQ(dirs->root.native(), c.root);
     EXPECT_EQ(dirs->instance, fs::path(c.root) / "instances" / "OstrelInstance");

@@ -50,4 +50,22 @@ class TempHome {
   std::optional<std::string> old_home_, old_xdg_;
 };
 
+// Makes `dir` the current folder until the object goes away, so relative roots that a test hands
+// to the code land in the test's own temporary folder.
+class CurrentDirIn {
+ public:
+  explicit CurrentDirIn(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~CurrentDirIn() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+  }
+  CurrentDirIn(const CurrentDirIn&) = delete;
+  CurrentDirIn& operator=(const CurrentDirIn&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
 }  // namespace ostrel::testing
