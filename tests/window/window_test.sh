@@ -101,14 +101,26 @@ else
 fi
 P=\$!
 if [ "$MODE" = threads ]; then
-  # Answer the two folder pickers: Escape cancels, Return selects the folder shown.
+  # Answer the two folder pickers: Escape cancels, Return selects the folder shown. A key can be
+  # lost while a loaded machine is still mapping the dialog, so each one is sent again until that
+  # dialog window is gone (the second picker is a new window, so it never gets the first key).
+  PREV=
   for key in Escape Return; do
-    W=\$(timeout 20 xdotool search --sync --name "Pick folder" | head -1)
-    sleep 0.5
+    W=
+    for i in \$(seq 1 100); do
+      W=\$(xdotool search --name "Pick folder" 2>/dev/null | grep -vx "\$PREV" | head -1)
+      [ -n "\$W" ] && break
+      sleep 0.2
+    done
     echo "dialog window: \$W"
-    xdotool windowfocus --sync "\$W"
-    xdotool key \$key
-    sleep 0.5
+    [ -n "\$W" ] || break
+    for try in \$(seq 1 20); do
+      sleep 0.5
+      xdotool getwindowname "\$W" >/dev/null 2>&1 || break
+      xdotool windowfocus --sync "\$W" 2>/dev/null
+      xdotool key \$key
+    done
+    PREV=\$W
   done
 fi
 if [ "$MODE" != no-stdout ]; then
