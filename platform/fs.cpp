@@ -15,7 +15,18 @@ namespace fs = std::filesystem;
 
 fs::path join_path(const fs::path& base, std::string_view component) { return base / fs::path(std::string(component)); }
 
+namespace {
+
+// Paths reach the system as C strings: a NUL byte inside one would silently name a shorter
+// path (another folder), so such a path is refused before any system call.
+bool has_nul(const fs::path& p) { return p.native().find('\0') != std::string::npos; }
+
+IoError nul_in_path() { return IoError{0, "file name contained an unexpected NUL byte"}; }
+
+}  // namespace
+
 Result<std::string, IoError> read_file(const fs::path& path) {
+  if (has_nul(path)) return fail(nul_in_path());
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail(last_io_error());
   std::string out;
@@ -61,6 +72,7 @@ Result<void, IoError> write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 Result<void, IoError> write_file_atomic(const fs::path& path, std::string_view bytes) {
+  if (has_nul(path)) return fail(nul_in_path());
   fs::path dir = path.parent_path();
   std::string temp_name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                           std::to_string(temp_counter.fetch_add(1));
@@ -97,6 +109,7 @@ bool is_dir_now(const fs::path& p) {
 
 Result<void, IoError> create_dir_all(const fs::path& path) {
   if (path.empty()) return {};
+  if (has_nul(path)) return fail(nul_in_path());
   if (::mkdir(path.c_str(), 0777) == 0) return {};
   int err = errno;
   if (err == ENOENT) {
@@ -112,6 +125,7 @@ Result<void, IoError> create_dir_all(const fs::path& path) {
 }
 
 Result<FileMetadata, IoError> file_metadata(const fs::path& path) {
+  if (has_nul(path)) return fail(nul_in_path());
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return fail(last_io_error());
   FileMetadata m;

@@ -1,4 +1,6 @@
 // File-system operations. Every call the launcher makes on files and folders goes through here.
+// A path with a NUL byte inside is refused by every operation with "file name contained an
+// unexpected NUL byte" (no system code): the system would read it as a shorter path.
 #pragma once
 
 #include <cstdint>

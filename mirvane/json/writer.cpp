@@ -11,8 +11,9 @@ namespace mirvane::json {
 namespace {
 
 // Lays out shortest round-trip digits: `sci` is std::to_chars' scientific form ("-1.5e-07").
-// Plain decimals while 1e-5 <= |v| < 1e16, exponent form otherwise; whole numbers get ".0".
-std::string layout_number(std::string_view sci) {
+// Plain decimals while 10^(min_exp) <= |v| < 10^max_digits, exponent form otherwise; whole
+// numbers get ".0". 64-bit floats use 1e-5 and 1e16, 32-bit floats 1e-6 and 1e13.
+std::string layout_number(std::string_view sci, int max_digits, int min_exp) {
   std::string out;
   std::size_t pos = 0;
   if (!sci.empty() && sci[0] == '-') {
@@ -34,15 +35,15 @@ std::string layout_number(std::string_view sci) {
   const int len = static_cast<int>(digits.size());
   const int k = exp - (len - 1);  // value = digits * 10^k
   const int kk = len + k;         // 10^(kk-1) <= value < 10^kk
-  if (k >= 0 && kk <= 16) {
+  if (k >= 0 && kk <= max_digits) {
     out += digits;
     out.append(static_cast<std::size_t>(k), '0');
     out += ".0";
-  } else if (kk > 0 && kk <= 16) {
+  } else if (kk > 0 && kk <= max_digits) {
     out.append(digits, 0, static_cast<std::size_t>(kk));
     out.push_back('.');
     out.append(digits, static_cast<std::size_t>(kk));
-  } else if (kk > -5 && kk <= 0) {
+  } else if (kk > min_exp && kk <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-kk), '0');
     out += digits;
@@ -59,18 +60,19 @@ std::string layout_number(std::string_view sci) {
 }
 
 template <class F>
-std::string format_float(F v) {
+std::string format_float(F v, int max_digits, int min_exp) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  return layout_number(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+  return layout_number(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)), max_digits,
+                       min_exp);
 }
 
 }  // namespace
 
-std::string format_f64(double v) { return format_float(v); }
-std::string format_f32(float v) { return format_float(v); }
+std::string format_f64(double v) { return format_float(v, 16, -5); }
+std::string format_f32(float v) { return format_float(v, 13, -6); }
 
 void append_escaped(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";

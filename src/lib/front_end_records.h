@@ -3,6 +3,7 @@
 // settings). Both are read from the already parsed argument object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,8 +38,23 @@ MIRVANE_JSON_RECORD(UserSettings)
 
 // UserSettings from a parsed value in the object or array form.
 mirvane::json::JsonResult<UserSettings> deserialize_user_settings(const mirvane::json::Value& v);
+// UserSettings from its array form only (five elements in declaration order).
+mirvane::json::JsonResult<UserSettings> deserialize_user_settings_seq(const mirvane::json::Value& v);
+// Member index of a UserSettings key: "username" 0, "allocatedRam" 1, "authMethod" 2,
+// "microsoftAccount" 3, "clientToken" 4; any other key 5 (ignored when reading).
+std::size_t user_settings_field_key(std::string_view key);
+
 // MicrosoftAccount from a parsed value in the object or array form.
 mirvane::json::JsonResult<MicrosoftAccount> deserialize_microsoft_account(const mirvane::json::Value& v);
+// MicrosoftAccount from its array form only (seven elements in declaration order).
+mirvane::json::JsonResult<MicrosoftAccount> deserialize_microsoft_account_seq(const mirvane::json::Value& v);
+// None for null, otherwise an account in either form.
+mirvane::json::JsonResult<std::optional<MicrosoftAccount>> deserialize_optional_account(const mirvane::json::Value& v);
+// The account's "exp": an integer from 0 to 2^64-1 (no fraction, no exponent).
+mirvane::json::JsonResult<std::uint64_t> deserialize_account_exp(const mirvane::json::Value& v);
+// Member index of a MicrosoftAccount key: "xuid" 0, "exp" 1, "uuid" 2, "username" 3,
+// "accessToken" 4, "refreshToken" 5, "clientId" 6; any other key 7 (ignored when reading).
+std::size_t microsoft_account_field_key(std::string_view key);
 
 // The account as the compact JSON text of a command result, members in declaration order.
 std::string serialize_microsoft_account(const MicrosoftAccount& account);

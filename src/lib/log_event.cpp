@@ -36,6 +36,8 @@ std::string log_event_json(std::string_view message, std::string_view type) {
   return w.take();
 }
 
+std::string log_event_json(const LogEvent& event) { return log_event_json(event.message, event.type); }
+
 void emit_ui_event(AppHandle& app, std::string_view event, std::string payload_json) {
   try {
     app.emit(event, std::move(payload_json));

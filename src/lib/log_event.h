@@ -13,7 +13,14 @@ enum class LogLevel { Info, Error, Warn, Hint };
 // The line with its tag: "[Launcher:Zund] text", "[Launcher:Zund][ERROR] text", ...
 std::string launcher_log_line(LogLevel level, std::string_view text);
 
+// The payload of the "logs" event.
+struct LogEvent {
+  std::string message;  // the line, complete with its tag
+  std::string type;     // "launcher" for the backend's lines, "minecraft" for the game's output
+};
+
 // The "logs" payload: {"message":…,"type":…}, always in that order.
+std::string log_event_json(const LogEvent& event);
 std::string log_event_json(std::string_view message, std::string_view type);
 
 // Broadcasts an event to the front end; a failed broadcast is ignored (not retried, not reported).

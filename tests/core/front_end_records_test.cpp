@@ -105,6 +105,47 @@ TEST(UserSettingsTest, ReadingErrorsNameTheirCause) {
   }
 }
 
+// The single-form readers refuse the other form; the member-key maps are exact.
+template <class R>
+std::string error_of(const R& result) {
+  return result.ok() ? "" : result.error().display();
+}
+
+TEST(FrontEndRecordsTest, NamedReaders) {
+  auto v = [](const char* text) { return *json::parse_value_text(text); };
+  const char* account_array = R"(["x",1,"u","n","a","r","c"])";
+  struct Case {
+    std::string what;
+    std::string got;   // "" when the value reads
+    std::string want;
+  } cases[] = {
+      {"settings array", error_of(deserialize_user_settings_seq(v(R"(["S",4,"offline",null,null])"))), ""},
+      {"settings object", error_of(deserialize_user_settings_seq(v(R"({"username":"S","allocatedRam":4,"authMethod":"o"})"))),
+       "invalid type: map, expected struct UserSettings"},
+      {"account array", error_of(deserialize_microsoft_account_seq(v(account_array))), ""},
+      {"account object", error_of(deserialize_microsoft_account_seq(v(kAccount))),
+       "invalid type: map, expected struct MicrosoftAccount"},
+      {"optional account, array", error_of(deserialize_optional_account(v(account_array))), ""},
+      {"optional account, object", error_of(deserialize_optional_account(v(kAccount))), ""},
+      {"optional account, string", error_of(deserialize_optional_account(v(R"("x")"))),
+       "invalid type: string \"x\", expected struct MicrosoftAccount"},
+      {"exp max", error_of(deserialize_account_exp(v("18446744073709551615"))), ""},
+      {"exp -1", error_of(deserialize_account_exp(v("-1"))), "invalid value: integer `-1`, expected u64"},
+      {"exp 1.0", error_of(deserialize_account_exp(v("1.0"))), "invalid type: floating point `1.0`, expected u64"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  auto none = deserialize_optional_account(v("null"));
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(*none);
+
+  EXPECT_EQ(user_settings_field_key("allocatedRam"), 1u);
+  EXPECT_EQ(user_settings_field_key("clientToken"), 4u);
+  EXPECT_EQ(user_settings_field_key("allocated_ram"), 5u);
+  EXPECT_EQ(microsoft_account_field_key("exp"), 1u);
+  EXPECT_EQ(microsoft_account_field_key("clientId"), 6u);
+  EXPECT_EQ(microsoft_account_field_key("clientid"), 7u);
+}
+
 TEST(MicrosoftAccountTest, WrittenFormHasDeclarationOrder) {
   MicrosoftAccount a{"2535", 18446744073709551615ull, "0f1e", "St\"eve", "at", "rt\\x", "cid"};
   EXPECT_EQ(serialize_microsoft_account(a),

@@ -45,6 +45,8 @@ TEST(CreateDirAllTest, CreatesParentsAndReportsWhatIsInTheWay) {
       {base / "file", "File exists (os error 17)"},
       {base / "file" / "below", "Not a directory (os error 20)"},
       {base / "file" / "below" / "deeper", "Not a directory (os error 20)"},
+      // The system would stop at the NUL and create base/"nul" instead.
+      {base / std::string("nul\0x", 5) / "meta", "file name contained an unexpected NUL byte"},
   };
   for (const Case& c : cases) {
     auto r = create_dir_all(c.path);
@@ -56,6 +58,7 @@ TEST(CreateDirAllTest, CreatesParentsAndReportsWhatIsInTheWay) {
       EXPECT_EQ(r.error().display(), c.error) << c.path;
     }
   }
+  EXPECT_FALSE(fs::exists(base / "nul"));
 }
 
 TEST(WriteFileAtomicTest, ReplacesWholeFileAndLeavesNoTemporaryBehind) {
@@ -76,6 +79,10 @@ TEST(WriteFileAtomicTest, ReplacesWholeFileAndLeavesNoTemporaryBehind) {
   ASSERT_FALSE(onto_folder.ok());
   EXPECT_EQ(onto_folder.error().display(), "Is a directory (os error 21)");
   EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  auto with_nul = write_file_atomic(dir / std::string("settings.json\0x", 15), "x");
+  ASSERT_FALSE(with_nul.ok());
+  EXPECT_EQ(with_nul.error().display(), "file name contained an unexpected NUL byte");
+  EXPECT_EQ(read_raw(file), "new");
 
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -92,6 +99,8 @@ TEST(ReadFileTest, TextMustBeUtf8AndFoldersAreNotFiles) {
   EXPECT_EQ(*read_file(t.base() / "bad"), "caf\xE9");
   EXPECT_FALSE(read_file(t.base()).ok());
   EXPECT_FALSE(read_file(t.base() / "absent").ok());
+  EXPECT_FALSE(read_file(t.base() / std::string("good\0x", 6)).ok());  // not "good"
+  EXPECT_FALSE(file_metadata(t.base() / std::string("good\0x", 6)).ok());
   auto meta = file_metadata(t.base());
   ASSERT_TRUE(meta.ok());
   EXPECT_TRUE(meta->is_dir);

@@ -48,6 +48,7 @@ TEST(LogEventTest, TaggedLinesAndMessageFirstPayload) {
     EXPECT_EQ(got[0].json, c.payload);
   }
   EXPECT_EQ(log_event_json("game line", "minecraft"), R"({"message":"game line","type":"minecraft"})");
+  EXPECT_EQ(log_event_json(LogEvent{"game line", "minecraft"}), R"({"message":"game line","type":"minecraft"})");
 }
 
 TEST(GetRootDirTest, FirstCallCreatesTheLayoutAndLogsTwoLines) {
@@ -140,6 +141,8 @@ TEST(SetRootDirCommandTest, RefusalsEmitNoLogEvent) {
       {R"("")", "Root directory path is empty"},
       {R"(" \t ")", "Root directory path is empty"},
       {"\"" + (home.base() / "blocker" / "games").string() + "\"", "Not a directory (os error 20)"},
+      // Not cut short at the NUL: nothing is created at the shorter path.
+      {"\"" + (home.base() / "cut").string() + "\\u0000off\"", "file name contained an unexpected NUL byte"},
   };
   for (const Case& c : cases) {
     auto r = call_command("set_root_dir", R"({"path":)" + c.path_json + "}");
@@ -147,6 +150,7 @@ TEST(SetRootDirCommandTest, RefusalsEmitNoLogEvent) {
     EXPECT_EQ(r.text(), c.rejection);
     EXPECT_TRUE(r.events.empty());
   }
+  EXPECT_FALSE(fs::exists(home.base() / "cut"));
 }
 
 TEST(GetSystemRamTest, BytesBecomeGibAsA32BitFloat) {

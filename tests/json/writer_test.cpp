@@ -63,6 +63,11 @@ TEST(JsonWriter, NumberFormats) {
       {-2.5f, "-2.5"},
       {1e20f, "1e20"},
       {3.4028235e38f, "3.4028235e38"},
+      // 32-bit floats switch to the exponent form at 1e13 and below 1e-6.
+      {1e12f, "1000000000000.0"},
+      {1e13f, "1e13"},
+      {1e-6f, "0.000001"},
+      {1.5e-7f, "1.5e-7"},
   };
   for (const auto& [v, want] : f32) EXPECT_EQ(format_f32(v), want) << want;
 
