@@ -141,6 +141,11 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
   }
 
   JSCValue* args = jsc_value_object_get_property(message, "args");
+  if (!jsc_value_is_object(args)) {
+    // Missing or non-object arguments read as no arguments at all.
+    g_object_unref(args);
+    args = jsc_value_new_object(jsc_value_get_context(message), nullptr, nullptr);
+  }
   config::Admission a =
       config::admit(shell.ctx.permissions, name, origin, shell.services);
   switch (a.kind) {
@@ -181,12 +186,8 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
 
 void on_app_request(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
   std::optional<config::ServedFile> served;
-  if (parsed && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0 && g_uri_get_port(parsed) == -1) {
-    served = g_shell->ctx.serve_asset(g_uri_get_path(parsed));
-  }
-  if (parsed) g_uri_unref(parsed);
+  if (auto path = app_request_path(uri ? uri : "")) served = g_shell->ctx.serve_asset(*path);
   if (!served) {
     GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
     webkit_uri_scheme_request_finish_error(request, err);
@@ -462,15 +463,14 @@ void Builder::run(config::AppContext context) {
 
   g_set_prgname(shell->ctx.config.identifier.c_str());
   g_set_application_name(shell->ctx.config.product_name.c_str());
-  if (GdkPixbuf* icon = make_icon_pixbuf(shell->ctx.icon)) {
-    gtk_window_set_default_icon(icon);
-    g_object_unref(icon);
-  }
-
   if (!gtk_init_check(nullptr, nullptr)) {
     print_console("error while running the application: cannot open display", true);
     std::fflush(nullptr);
     _exit(101);
+  }
+  if (GdkPixbuf* icon = make_icon_pixbuf(shell->ctx.icon)) {
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
   }
   shell->app = gtk_application_new(shell->ctx.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   if (!shell->app) {

@@ -27,12 +27,16 @@ bool valid_event_name(std::string_view name) {
   return true;
 }
 
-bool is_app_page_uri(std::string_view uri) {
-  // Exactly "app://localhost" followed by a path, query or nothing; no user info or port.
-  if (uri.substr(0, kAppOrigin.size()) != kAppOrigin) return false;
+std::optional<std::string_view> app_request_path(std::string_view uri) {
+  // Exactly "app://localhost" followed by a path, query, fragment or nothing; no user info or port.
+  if (uri.substr(0, kAppOrigin.size()) != kAppOrigin) return std::nullopt;
   std::string_view rest = uri.substr(kAppOrigin.size());
-  return rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#';
+  if (!rest.empty() && rest[0] != '/' && rest[0] != '?' && rest[0] != '#') return std::nullopt;
+  std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+  return path.empty() ? std::string_view("/") : path;
 }
+
+bool is_app_page_uri(std::string_view uri) { return app_request_path(uri).has_value(); }
 
 bool is_external_link_scheme(std::string_view uri) {
   for (std::string_view p : {"http://", "https://", "mailto:", "tel:"}) {

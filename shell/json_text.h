@@ -1,6 +1,7 @@
 // Small helpers for writing JSON text in the shell.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,13 @@ std::string json_quote(std::string_view s);
 // Whether `name` is a valid event name: letters, digits, '-', '/', ':' and '_', not empty.
 bool valid_event_name(std::string_view name);
 
-// Whether `uri` is one of the application's own pages: scheme "app", host "localhost".
+// Whether `uri` is one of the application's own pages: scheme "app", host "localhost", no user
+// info, no port.
 bool is_app_page_uri(std::string_view uri);
+
+// The path part (still percent-encoded; "/" when empty) of a request for one of the application's
+// own pages or files; nothing for any other address, so the scheme serves only its own origin.
+std::optional<std::string_view> app_request_path(std::string_view uri);
 
 // Whether the opener may be asked to open `uri` for a link the page navigates to: http, https,
 // mailto or tel.

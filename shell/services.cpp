@@ -250,10 +250,15 @@ void window_service(Shell& shell, View& caller, const std::string& cmd, JSCValue
   }
   if (cmd == "close") {
     r.resolve("null");
-    // Closed after the answer has gone out; the last window closing ends the process.
-    GtkWindow* w = v->window;
-    shell.queue->push([w] {
-      if (GTK_IS_WINDOW(w)) gtk_window_close(w);
+    // Closed after the answer has gone out; the last window closing ends the process. The window
+    // is looked up again then: an earlier close may already have destroyed it.
+    shell.queue->push([&shell, label = v->window_label] {
+      for (auto& open : shell.views) {
+        if (open->window_label == label) {
+          gtk_window_close(open->window);
+          break;
+        }
+      }
     });
     return;
   }

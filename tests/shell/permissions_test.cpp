@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,44 @@ TEST(PermissionSet, ResolvedShape) {
   }
   EXPECT_EQ(allow, (std::vector<std::string>{"mailto:*", "tel:*", "http://*", "https://*"}));
   EXPECT_TRUE(opener.deny.empty());
+}
+
+TEST(PermissionSet, GrantedKeysByName) {
+  // The resolved table, service by service; window's default set plus its five single grants.
+  const std::map<std::string, std::vector<std::string>> table = {
+      {"app", {"bundle_type", "identifier", "name", "version", "shell_version"}},
+      {"dialog", {"ask", "confirm", "message", "open", "save"}},
+      {"event", {"emit", "emit_to", "listen", "unlisten"}},
+      {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
+      {"menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
+                "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
+                "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
+                "set_checked", "set_enabled", "set_icon", "set_text", "text"}},
+      {"opener", {"open_url", "reveal_item_in_dir"}},
+      {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
+                "resolve_directory"}},
+      {"resources", {"close"}},
+      {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
+                "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
+                "set_visible"}},
+      {"updater", {"check", "download", "download_and_install", "install"}},
+      {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
+      {"window", {"available_monitors", "current_monitor", "cursor_position", "get_all_windows",
+                  "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top",
+                  "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen",
+                  "is_maximizable", "is_maximized", "is_minimizable", "is_minimized", "is_resizable",
+                  "is_visible", "monitor_from_point", "outer_position", "outer_size", "primary_monitor",
+                  "scale_factor", "theme", "title", "close", "maximize", "minimize", "start_dragging",
+                  "toggle_maximize"}},
+  };
+  std::set<std::string> want;
+  for (const auto& [service, commands] : table) {
+    for (const auto& c : commands) want.insert("plugin:" + service + "|" + c);
+  }
+  ASSERT_EQ(want.size(), 102u);
+  std::set<std::string> got;
+  for (const auto& [key, grants] : resolve_permissions().granted) got.insert(key);
+  EXPECT_EQ(got, want);
 }
 
 struct AdmitCase {
@@ -168,6 +207,21 @@ TEST(PermissionSet, OpenerScope) {
       {"https:/example.com", std::nullopt, false},
       {"ftp://example.com", std::nullopt, false},
       {"", std::nullopt, false},
+      // The scope is a glob over the whole text: '*' in the address is just a character, and
+      // spaces, paths and queries pass as long as the scheme part matches exactly.
+      {"https://*", std::nullopt, true},
+      {"https://example.com/a b?q=*", std::nullopt, true},
+      {"mailto:", std::nullopt, true},
+      {"*", std::nullopt, false},
+      {"https:*", std::nullopt, false},
+      {"http:example.com", std::nullopt, false},
+      {"TEL:123", std::nullopt, false},
+      {"MailTo:a@b", std::nullopt, false},
+      {"app://localhost/", std::nullopt, false},
+      {"data:text/html,https://x", std::nullopt, false},
+      {"blob:https://example.com/0c8e3f", std::nullopt, false},
+      {"https://example.com", std::string(""), false},  // an empty `with` is still a `with`
+      {"mailto:a@b", std::string("thunderbird"), false},
   };
   for (const auto& c : cases) {
     auto r = check_open_url(set, c.url, c.with);

@@ -46,8 +46,47 @@ TEST(ShellText, AppPagesAndLinkSchemes) {
       {"https://localhost/", false},
       {"about:blank", false},
       {"", false},
+      {"app://localhost#top", true},
+      {"app://localhost.evil/", false},
+      {"app://localhost:80/", false},
+      {"app://localhost:/", false},
+      {"app://user@localhost/", false},
+      {"app://LOCALHOST/", false},
+      {"APP://localhost/", false},
+      {"app:localhost/", false},
+      {"app:///localhost/", false},
+      {"app://localhost\\evil/", false},
+      {"data:text/html,app://localhost/", false},
+      {"blob:app://localhost/0c8e3f", false},
+      {"about:srcdoc", false},
   };
   for (const auto& [uri, want] : pages) EXPECT_EQ(is_app_page_uri(uri), want) << uri;
+
+  // The scheme serves its own origin only, and hands over the path without query or fragment,
+  // still percent-encoded.
+  const std::pair<const char*, const char*> requests[] = {
+      {"app://localhost/", "/"},
+      {"app://localhost", "/"},
+      {"app://localhost?v=1", "/"},
+      {"app://localhost/home", "/home"},
+      {"app://localhost/assets/index-CIeL_gUy.js?v=1#x", "/assets/index-CIeL_gUy.js"},
+      {"app://localhost/index%2Ehtml", "/index%2Ehtml"},
+      {"app://localhost/assets/", "/assets/"},
+      {"app://localhost:80/index.html", nullptr},
+      {"app://user@localhost/index.html", nullptr},
+      {"app://localhost.evil/index.html", nullptr},
+      {"app://other/index.html", nullptr},
+      {"https://localhost/index.html", nullptr},
+  };
+  for (const auto& [uri, want] : requests) {
+    auto path = app_request_path(uri);
+    if (want) {
+      ASSERT_TRUE(path) << uri;
+      EXPECT_EQ(*path, want) << uri;
+    } else {
+      EXPECT_FALSE(path) << uri << " -> " << *path;
+    }
+  }
 
   const std::pair<const char*, bool> links[] = {
       {"https://x", true},  {"http://x", true},  {"mailto:a@b", true}, {"tel:1", true},

@@ -14,6 +14,8 @@
   const mode = "__MODE__";
 
   if (mode === "close-now") {
+    // A second close right behind the first finds the window gone and does nothing.
+    bridge.postMessage({ cmd: "plugin:window|close", args: { label: "main" } });
     await call("plugin:window|close", { label: "main" });
     return;
   }
@@ -76,6 +78,34 @@
   await call("plugin:event|emit", { event: "other-event", payload: 2 });
   await sleep(200);
   log("events", seen.map((d) => [d.handler, d.event, d.id === id.v, d.payload]));
+
+  // Frames of other origins never load in the main view, so they never reach the bridge; a blank
+  // frame written by the page itself shares its origin and does (it shows the probe works).
+  const framed = [];
+  window.addEventListener("message", (e) => {
+    if (e.data && e.data.frameTest) framed.push([e.data.kind, e.data.reply]);
+  });
+  const probe = (kind) =>
+    "<script>var b=window.webkit&&window.webkit.messageHandlers&&window.webkit.messageHandlers.ostrel;" +
+    "if(b)b.postMessage({cmd:'plugin:app|version',args:{}}).then(function(r){" +
+    "parent.postMessage({frameTest:1,kind:'" + kind + "',reply:r},'*')});<\/script>";
+  const frame = (src) => {
+    const f = document.createElement("iframe");
+    f.style.cssText = "position:absolute;width:0;height:0;border:0;visibility:hidden";
+    if (src) f.src = src;
+    document.body.appendChild(f);
+    return f;
+  };
+  const frames = [
+    frame("data:text/html," + encodeURIComponent(probe("data"))),
+    frame(URL.createObjectURL(new Blob([probe("blob")], { type: "text/html" }))),
+    frame(null),
+  ];
+  frames[2].contentDocument.write(probe("blank"));
+  frames[2].contentDocument.close();
+  await sleep(1000);
+  frames.forEach((f) => f.remove());
+  log("frames", framed.sort());
 
   // A link to another origin in a new window goes to the system's handler.
   const a = document.createElement("a");

@@ -177,6 +177,7 @@ expect open_https '{"ok":true,"v":null}'
 expect served '[["/",200,"text/html",null,true],["/home",200,"text/html",null,true],["/index%2Ehtml",200,"text/html",null,true]]'
 expect events '[[7,"test-event",true,{"n":1}]]'
 expect still_app_page 'true'
+expect frames '[["blank","ostrel-reply:{\"ok\":true,\"v\":\"0.8.3\"}"]]'
 
 # The system handler got exactly the admitted address and the new-window link, nothing else.
 for i in $(seq 1 30); do [ "$(wc -l < "$T/opened.txt" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
