@@ -3,9 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "mirvane/json/error.h"
+#include "mirvane/json/value.h"
 #include "platform/result.h"
 #include "src/lib/app_handle.h"
 #include "src/lib/invoke.h"
@@ -21,6 +24,9 @@ struct CommandCall {
   std::string name;
   InvokePayload payload;
   std::shared_ptr<AppHandle> app;
+  // The payload parsed on the first argument read and kept for the others (a call belongs to
+  // one task, so no lock is needed).
+  mutable std::optional<Result<mirvane::json::Value, mirvane::json::JsonError>> parsed_args = {};
 };
 
 // `text` as a JSON string literal.

@@ -23,17 +23,17 @@ std::string missing_key_cause(std::string_view command, std::string_view key) {
 
 namespace {
 
-// The call's arguments, parsed. Bodies read only a few arguments, each once, so the payload
-// is parsed per read rather than kept.
-Result<json::Value, std::string> parse_args(const CommandCall& call, std::string_view key) {
+// The call's arguments, parsed once per call; a failure names the argument being read.
+Result<const json::Value*, std::string> parse_args(const CommandCall& call, std::string_view key) {
   if (call.payload.is_bytes) {
     return fail(invalid_args_text(key, call.name,
                                   "command " + call.name + " expected a value for key " + std::string(key) +
                                       " but the IPC call used a bytes payload"));
   }
-  auto parsed = json::parse_value_text(call.payload.data);
+  if (!call.parsed_args) call.parsed_args = json::parse_value_text(call.payload.data);
+  const auto& parsed = *call.parsed_args;
   if (!parsed) return fail(invalid_args_text(key, call.name, parsed.error().display()));
-  return std::move(*parsed);
+  return &parsed.value();
 }
 
 // Reads the argument `key` as kind T; `absent` is its value when the key is missing (nullopt:
@@ -42,7 +42,7 @@ template <class T>
 Result<T, std::string> read_kind(const CommandCall& call, std::string_view key, std::optional<T> absent) {
   auto args = parse_args(call, key);
   if (!args) return fail(std::move(args.error()));
-  const json::Value* v = args->find(key);
+  const json::Value* v = (*args)->find(key);
   if (!v) {
     if (absent) return std::move(*absent);
     return fail(invalid_args_text(key, call.name, missing_key_cause(call.name, key)));
@@ -76,7 +76,7 @@ template <>
 Result<UserSettings, std::string> read_command_arg<UserSettings>(const CommandCall& call, std::string_view key) {
   auto args = parse_args(call, key);
   if (!args) return fail(std::move(args.error()));
-  return read_settings_argument(*args, call.name, key);
+  return read_settings_argument(**args, call.name, key);
 }
 
 }  // namespace ostrel
