@@ -37,6 +37,9 @@ class MirvaneError {
   MirvaneError(ErrorKind kind, std::string text = {}, std::optional<std::string> cause = std::nullopt)
       : kind_(kind), text_(std::move(text)), cause_(std::move(cause)) {}
 
+  // An empty Fail error; only so that the error can sit in containers and `Result<void, ...>`.
+  MirvaneError() : MirvaneError(ErrorKind::Fail) {}
+
   ErrorKind kind() const { return kind_; }
   const std::string& text() const { return text_; }
   // The display text of the table above.

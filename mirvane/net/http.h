@@ -4,7 +4,10 @@
 // client's exact texts, as the player sees them:
 //   "error sending request for url ({url})"   connecting, TLS or sending failed
 //   "error decoding response body"            the body could not be read (or exceeded its cap)
-//   "HTTP status client error ({status text}) for url ({url})"   from error_for_status
+//   "HTTP status client error ({status text}) for url ({url})"   from error_for_status (4xx;
+//   "server error" for 5xx)
+// A request that stalls longer than its idle limit fails with kind Timeout and the sending text
+// (no head yet) or the decoding text (in the body).
 // The status text of a response is "{code} {reason}", e.g. "404 Not Found".
 #pragma once
 
@@ -30,6 +33,7 @@ struct HttpError {
   enum class Kind { Send, Decode, Status, Timeout, Aborted } kind = Kind::Send;
   std::string text;      // the display text (see above)
   long status = 0;       // Status only
+  std::string cause;     // libcurl's own message, when there is one (not part of the text)
   std::string display() const { return text; }
 };
 
@@ -75,5 +79,26 @@ struct StreamHandlers {
   std::function<bool(std::string_view chunk)> on_data;
 };
 ostrel::Result<long, HttpError> stream(const Request& request, const StreamHandlers& handlers);
+
+// A client that keeps its connections open between requests (the configuration's shared
+// client). Safe to use from several threads at once: each request borrows one of its connection
+// caches. The free functions above make a new connection for every request.
+class Client {
+ public:
+  static std::shared_ptr<Client> create();
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  ostrel::Result<Response, HttpError> send(const Request& request);
+  ostrel::Result<long, HttpError> stream(const Request& request, const StreamHandlers& handlers);
+
+  struct Pool;  // the connection caches (libcurl multi handles); used by the download engine
+  Pool& pool() { return *pool_; }
+
+ private:
+  Client();
+  std::unique_ptr<Pool> pool_;
+};
 
 }  // namespace mirvane::net
