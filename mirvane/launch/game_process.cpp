@@ -1,0 +1,86 @@
+#include "mirvane/launch/game_process.h"
+
+#include <thread>
+
+#include "mirvane/launch/arguments.h"
+#include "platform/fs.h"
+#include "platform/utf8.h"
+
+namespace mirvane::launch {
+
+namespace fs = std::filesystem;
+
+ostrel::Result<version_json::VersionMeta, MirvaneError> read_version_meta(const fs::path& path) {
+  auto text = ostrel::read_text_file(path);
+  if (!text) return ostrel::fail(MirvaneError::io(text.error().display()));
+  auto meta = version_json::parse_version_meta_str(*text);
+  if (!meta) return ostrel::fail(MirvaneError::json(meta.error().display()));
+  return std::move(*meta);
+}
+
+fs::path game_directory(const install::Config& config) {
+  if (!config.instance) return config.root_dir;
+  return config.instance->path / config.instance->name;
+}
+
+namespace {
+
+void replace_all(std::string& line, const std::string& secret, std::string_view with) {
+  if (secret.empty()) return;
+  for (std::size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at + with.size()))
+    line.replace(at, secret.size(), with);
+}
+
+}  // namespace
+
+void forward_game_output(ostrel::UniqueFd output, const std::shared_ptr<install::GameEventEmitter>& emitter,
+                         const std::string& secret) {
+  ostrel::LineReader reader(std::move(output));
+  while (auto line = reader.next_line()) {
+    std::string text = ostrel::is_valid_utf8(*line) ? std::move(*line) : ostrel::utf8_lossy(*line);
+    replace_all(text, secret, "[hidden]");
+    emitter->emit_console(text);
+  }
+}
+
+ostrel::Result<ostrel::ChildProcess, MirvaneError> launch_game_process(
+    const install::Config& config, std::shared_ptr<install::GameEventEmitter> emitter) {
+  const std::string version_id = config.version_id();
+  auto profile = read_version_meta(config.version_json_path());
+  if (!profile) return ostrel::fail(std::move(profile).error());
+
+  LaunchContext context;
+  context.version_id = version_id;
+  context.game_dir = game_directory(config);
+  context.classpath = build_classpath(config, *profile);
+  std::string secret;
+  if (const auto* off = std::get_if<install::AuthMethod::Offline>(&config.auth.value)) {
+    context.offline_uuid = off->uuid.value_or(random_uuid_v4());
+  } else {
+    secret = std::get<install::AuthMethod::Microsoft>(config.auth.value).access_token;
+  }
+  const LaunchVariables variables = launch_variables(config, *profile, context);
+
+  ostrel::SpawnOptions spawn;
+  spawn.args = build_arguments(config, *profile, variables);
+  spawn.program = java_executable_path(config, profile->java_version.value_or(version_json::JavaVersion{"", 0}));
+  spawn.cwd = context.game_dir;
+  spawn.pipe_stdout = true;
+  spawn.new_session = true;
+
+  if (auto made = ostrel::create_dir_all(context.game_dir); !made)
+    return ostrel::fail(MirvaneError::io(made.error().display()));
+  auto child = ostrel::spawn_process(spawn);
+  if (!child) return ostrel::fail(MirvaneError::io(child.error().display()));
+
+  ostrel::UniqueFd out = child->take_stdout();
+  if (!out) return ostrel::fail(MirvaneError(ErrorKind::Take, "Child -> stdout"));
+  if (emitter) {
+    std::thread([out = std::move(out), emitter = std::move(emitter), secret]() mutable {
+      forward_game_output(std::move(out), emitter, secret);
+    }).detach();
+  }
+  return std::move(*child);
+}
+
+}  // namespace mirvane::launch

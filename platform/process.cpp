@@ -1,0 +1,162 @@
+#include "platform/process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace ostrel {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
+  if (this != &o) {
+    reset();
+    fd_ = o.release();
+  }
+  return *this;
+}
+
+void UniqueFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+namespace {
+
+int status_code(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return raw;
+}
+
+// A pipe whose both ends close on exec; the child gets its end through dup2 only.
+Result<std::pair<UniqueFd, UniqueFd>, IoError> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(last_io_error());
+  return std::pair{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+struct SpawnAttrs {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  SpawnAttrs() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+  }
+  ~SpawnAttrs() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+};
+
+}  // namespace
+
+Result<ChildProcess, IoError> spawn_process(const SpawnOptions& options) {
+  std::string program = options.program.string();
+  std::string cwd = options.cwd.string();
+  if (program.find('\0') != std::string::npos || cwd.find('\0') != std::string::npos)
+    return fail(IoError{0, "file name contained an unexpected NUL byte"});
+
+  UniqueFd out_read, out_write, err_read, err_write;
+  if (options.pipe_stdout) {
+    auto p = make_pipe();
+    if (!p) return fail(p.error());
+    out_read = std::move(p->first);
+    out_write = std::move(p->second);
+  }
+  if (options.pipe_stderr) {
+    auto p = make_pipe();
+    if (!p) return fail(p.error());
+    err_read = std::move(p->first);
+    err_write = std::move(p->second);
+  }
+
+  SpawnAttrs s;
+  if (out_write) posix_spawn_file_actions_adddup2(&s.actions, out_write.get(), 1);
+  if (err_write) posix_spawn_file_actions_adddup2(&s.actions, err_write.get(), 2);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, cwd.c_str());
+
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&s.attr, &all);
+  posix_spawnattr_setsigmask(&s.attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (options.new_session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&s.attr, flags);
+
+  std::vector<std::string> argv_store;
+  argv_store.reserve(options.args.size() + 1);
+  argv_store.push_back(program);
+  for (const auto& a : options.args) argv_store.push_back(a);
+  std::vector<char*> argv;
+  argv.reserve(argv_store.size() + 1);
+  for (auto& a : argv_store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &s.actions, &s.attr, argv.data(), environ);
+  if (rc != 0) return fail(io_error_from_code(rc));
+  return ChildProcess(pid, std::move(out_read), std::move(err_read));
+}
+
+Result<int, IoError> ChildProcess::wait() {
+  if (status_) return *status_;
+  int raw = 0;
+  for (;;) {
+    pid_t r = ::waitpid(pid_, &raw, 0);
+    if (r == pid_) break;
+    if (r < 0 && errno == EINTR) continue;
+    return fail(last_io_error());
+  }
+  status_ = status_code(raw);
+  return *status_;
+}
+
+Result<std::optional<int>, IoError> ChildProcess::try_wait() {
+  if (status_) return std::optional<int>(*status_);
+  int raw = 0;
+  pid_t r = ::waitpid(pid_, &raw, WNOHANG);
+  if (r == 0) return std::optional<int>();
+  if (r < 0) return fail(last_io_error());
+  status_ = status_code(raw);
+  return std::optional<int>(*status_);
+}
+
+std::optional<std::string> LineReader::next_line() {
+  constexpr std::size_t kChunk = 8192;
+  for (;;) {
+    std::size_t nl = buf_.find('\n', pos_);
+    if (nl != std::string::npos) {
+      std::size_t end = nl;
+      if (end > pos_ && buf_[end - 1] == '\r') --end;
+      std::string line = buf_.substr(pos_, end - pos_);
+      pos_ = nl + 1;
+      return line;
+    }
+    if (eof_) {
+      if (pos_ >= buf_.size()) return std::nullopt;
+      std::string line = buf_.substr(pos_);
+      pos_ = buf_.size();
+      return line;
+    }
+    if (pos_ > 0) {
+      buf_.erase(0, pos_);
+      pos_ = 0;
+    }
+    std::size_t old = buf_.size();
+    buf_.resize(old + kChunk);
+    ssize_t n;
+    do {
+      n = ::read(fd_.get(), buf_.data() + old, kChunk);
+    } while (n < 0 && errno == EINTR);
+    buf_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n <= 0) eof_ = true;
+  }
+}
+
+}  // namespace ostrel
