@@ -1,0 +1,169 @@
+// FakeServer: serving, routes, every fault kind, counts and peak concurrency, through libcurl
+// (the launcher's own HTTP library), so the faults are seen as the launcher will see them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/fakeworld/fakeworld.h"
+#include "tests/fakeworld/test_fetch.h"
+
+namespace fakeworld {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string sample(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += char('a' + i % 26);
+  return s;
+}
+
+TEST(FakeServer, ServesBytesFilesAndRoutesAndCountsThem) {
+  FakeServer server;
+  EXPECT_EQ(server.base_url(), "http://127.0.0.1:" + std::to_string(server.port()));
+  server.serve("/a.txt", "alpha", "text/plain");
+  TempFolder folder;
+  write_file(folder.path() / "b.bin", sample(300000));
+  server.serve_file("/dir/b.bin", folder.path() / "b.bin");
+  server.route("POST", "/token", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("{\"got\":\"" + req.body + "\"}", "application/json");
+  });
+  server.route("GET", "/api/*", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.path, "text/plain");
+  });
+
+  EXPECT_EQ(fetch(server.url("/a.txt")).body, "alpha");
+  EXPECT_EQ(fetch(server.url("/a.txt")).body, "alpha");
+  EXPECT_EQ(fetch(server.url("/dir/b.bin")).body, sample(300000));
+  EXPECT_EQ(fetch(server.url("/token"), 0, "x=1").body, "{\"got\":\"x=1\"}");
+  EXPECT_EQ(fetch(server.url("/api/v1/thing?q=2")).body, "/api/v1/thing");
+  Fetched missing = fetch(server.url("/nothing"));
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_NE(missing.body.find("404 Not Found"), std::string::npos);
+
+  EXPECT_EQ(server.requests("/a.txt"), 2u);
+  EXPECT_EQ(server.requests("/api/v1/thing"), 1u);
+  EXPECT_EQ(server.requests("/nothing"), 1u);
+  EXPECT_EQ(server.total_requests(), 6u);
+  server.reset_counts();
+  EXPECT_EQ(server.total_requests(), 0u);
+  EXPECT_TRUE(server.request_counts().empty());
+}
+
+// Each fault as a client sees it: libcurl's result code, status and body.
+TEST(FakeServer, FaultsAsTheClientSeesThem) {
+  const std::string body = sample(100000);
+  struct Case {
+    const char* name;
+    Fault fault;
+    CURLcode code;
+    long status;
+    bool body_intact;
+  };
+  const std::vector<Case> cases = {
+      {"status 404", Fault::error_status(404), CURLE_OK, 404, false},
+      {"status 503", Fault::error_status(503), CURLE_OK, 503, false},
+      {"stall forever", Fault::stall(), CURLE_OPERATION_TIMEDOUT, 200, false},
+      {"stall then serve", Fault::stall(100ms), CURLE_OK, 200, true},
+      {"delay then serve", Fault::delay(100ms), CURLE_OK, 200, true},
+      {"drop before answering", Fault::drop(), CURLE_GOT_NOTHING, 0, false},
+      {"drop mid body", Fault::drop_after(1000), CURLE_PARTIAL_FILE, 200, false},
+      {"corrupt", Fault::corrupt(), CURLE_OK, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServer server;
+    server.serve("/f", body);
+    server.set_fault("/f", c.fault);
+    Fetched f = fetch(server.url("/f"), 1500);
+    EXPECT_EQ(f.code, c.code) << curl_easy_strerror(f.code);
+    EXPECT_EQ(f.status, c.status);
+    EXPECT_EQ(f.body == body, c.body_intact);
+    if (c.fault.kind == Fault::Kind::Status) {
+      EXPECT_NE(f.body.find("<html>"), std::string::npos);
+    }
+    if (c.fault.kind == Fault::Kind::Corrupt) {
+      ASSERT_EQ(f.body.size(), body.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < body.size(); ++i) differing += f.body[i] != body[i];
+      EXPECT_EQ(differing, 1u);
+      EXPECT_NE(f.body[body.size() / 2], body[body.size() / 2]);
+    }
+    if (c.fault.kind == Fault::Kind::Drop && c.fault.bytes) {
+      EXPECT_EQ(f.body, body.substr(0, 1000));
+    }
+    if (c.fault.kind == Fault::Kind::Stall && c.fault.duration.count() == 0) {
+      EXPECT_LT(f.seconds, 3.0);
+    }
+    EXPECT_EQ(server.requests("/f"), 1u);
+  }
+}
+
+TEST(FakeServer, FailFirstKThenServeCountsPerPathUnderAPrefix) {
+  FakeServer server;
+  server.serve("/lib/a.jar", "A");
+  server.serve("/lib/b.jar", "B");
+  server.serve("/other", "O");
+  server.set_fault("/lib/", Fault::error_status(500), 2);
+  for (const char* path : {"/lib/a.jar", "/lib/b.jar"}) {
+    EXPECT_EQ(fetch(server.url(path)).status, 500);
+    EXPECT_EQ(fetch(server.url(path)).status, 500);
+    EXPECT_EQ(fetch(server.url(path)).status, 200);
+    EXPECT_EQ(fetch(server.url(path)).status, 200);
+  }
+  EXPECT_EQ(fetch(server.url("/other")).body, "O");
+
+  // An exact pattern wins over the prefix; clearing restores the normal answers.
+  server.set_fault("/lib/a.jar", Fault::error_status(403));
+  EXPECT_EQ(fetch(server.url("/lib/a.jar")).status, 403);
+  server.clear_faults();
+  EXPECT_EQ(fetch(server.url("/lib/a.jar")).body, "A");
+  EXPECT_EQ(server.requests("/lib/a.jar"), 6u);
+}
+
+TEST(FakeServer, StalledAnswersEndWhenTheServerStops) {
+  auto server = std::make_unique<FakeServer>();
+  server->serve("/f", "data");
+  server->set_fault("/f", Fault::stall());
+  std::thread client([url = server->url("/f")] { fetch(url, 20000); });
+  while (server->traffic().in_flight() == 0) std::this_thread::sleep_for(5ms);
+  auto start = std::chrono::steady_clock::now();
+  server.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  client.join();
+}
+
+// A burst of 30 connections (beyond cpp-httplib's own listen backlog of 5) is taken at once: all
+// 30 answers are under way together.
+TEST(FakeServer, PeakConcurrencyCountsAnswersUnderWayAcrossSharedServers) {
+  auto traffic = std::make_shared<Traffic>();
+  FakeServer one(traffic), two(traffic);
+  one.serve("/slow", "x");
+  two.serve("/slow", "y");
+  one.set_fault("/slow", Fault::stall(1000ms));
+  two.set_fault("/slow", Fault::stall(1000ms));
+  std::vector<std::thread> clients;
+  std::atomic<int> served{0};
+  for (int i = 0; i < 30; ++i) {
+    clients.emplace_back([&, i] { served += fetch((i % 2 ? one : two).url("/slow"), 20000).status == 200; });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(served, 30);
+  EXPECT_EQ(traffic->total(), 30u);
+  EXPECT_EQ(traffic->peak_in_flight(), 30u);
+  EXPECT_EQ(traffic->in_flight(), 0u);
+  EXPECT_EQ(one.total_requests() + two.total_requests(), 30u);
+
+  // Sequential requests never overlap.
+  one.reset_counts();
+  one.clear_faults();
+  for (int i = 0; i < 5; ++i) fetch(one.url("/slow"));
+  EXPECT_EQ(traffic->peak_in_flight(), 1u);
+}
+
+}  // namespace
+}  // namespace fakeworld

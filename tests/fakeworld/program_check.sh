@@ -1,0 +1,62 @@
+#!/bin/sh
+# The fakeworld program as a script uses it: start it, read its export lines up to the blank line,
+# fetch the version manifest and the runtime listing from the printed addresses, stop it with
+# SIGTERM and expect a clean exit. Then the same with --background. Usage: program_check.sh FAKEWORLD
+set -eu
+program="$1"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$program" --help | grep -q 'export VARIABLE=http://127.0.0.1:PORT' || fail "--help does not describe the lines"
+
+# Foreground: the lines, then the blank line, then serving until SIGTERM.
+"$program" > "$work/env" 2> "$work/err" &
+pid=$!
+tries=0
+until grep -q '^$' "$work/env" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 300 ] || fail "no blank line after 30 s: $(cat "$work/env" "$work/err")"
+  kill -0 "$pid" 2>/dev/null || fail "fakeworld ended early: $(cat "$work/err")"
+  sleep 0.1
+done
+for variable in OSTREL_VERSION_META_URL OSTREL_LAUNCHER_META_URL OSTREL_ASSETS_URL; do
+  grep -Eq "^export $variable=http://127\.0\.0\.1:[0-9]+\$" "$work/env" || fail "no line for $variable: $(cat "$work/env")"
+done
+# Every line before the blank one is an export line.
+sed '/^$/q' "$work/env" | grep -Ev '^(export [A-Z_]+=http://127\.0\.0\.1:[0-9]+)?$' && fail "unexpected line"
+. "$work/env"
+curl -sf --noproxy '*' "$OSTREL_VERSION_META_URL/mc/game/version_manifest_v2.json" > "$work/manifest.json" \
+  || fail "manifest not served"
+grep -q '"id": "1.21.1"' "$work/manifest.json" || fail "manifest without 1.21.1: $(cat "$work/manifest.json")"
+curl -sf --noproxy '*' \
+  "$OSTREL_LAUNCHER_META_URL/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json" \
+  | grep -q '"java-runtime-delta"' || fail "runtime listing not served"
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "fakeworld ended with status $status after SIGTERM"
+curl -s --noproxy '*' -o /dev/null "$OSTREL_VERSION_META_URL/mc/game/version_manifest_v2.json" \
+  && fail "still serving after SIGTERM"
+
+# Background: eval the lines, fetch, kill by the printed pid.
+eval "$("$program" --background 2>/dev/null)"
+[ -n "${FAKEWORLD_PID:-}" ] || fail "--background printed no FAKEWORLD_PID"
+pid="$FAKEWORLD_PID"
+curl -sf --noproxy '*' "$OSTREL_VERSION_META_URL/mc/game/version_manifest_v2.json" | grep -q '"1.21.1"' \
+  || fail "manifest not served in the background"
+kill -TERM "$pid"
+tries=0
+while kill -0 "$pid" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 100 ] || fail "background fakeworld did not end after SIGTERM"
+  sleep 0.1
+done
+pid=""
+echo "fakeworld program: ok"
