@@ -1,0 +1,49 @@
+// Step 12 of the install: the files still to download, through the download engine, with the
+// progress events.
+#include "mirvane/install/steps.h"
+#include "platform/utf8.h"
+
+namespace mirvane::install {
+
+StepResult run_download_tasks(const InstallContext& ctx, std::vector<DownloadTask> tasks) {
+  std::vector<net::DownloadSpec> specs;
+  std::vector<DownloadKind> kinds;
+  specs.reserve(tasks.size());
+  kinds.reserve(tasks.size());
+  for (auto& t : tasks) {
+    net::DownloadSpec spec;
+    spec.url = std::move(t.url);
+    spec.dest = std::move(t.path);
+    if (!t.sha1.empty()) spec.sha1 = std::move(t.sha1);
+    spec.size = t.size;
+    spec.tag = static_cast<std::uint32_t>(kinds.size());
+    kinds.push_back(t.kind);
+    specs.push_back(std::move(spec));
+  }
+
+  net::EngineOptions options = ctx.options.downloads;
+  if (ctx.config.client) options.client = ctx.config.client;
+
+  GameEventEmitter* emitter = ctx.emitter;
+  net::DownloadCallbacks callbacks;
+  if (emitter) {
+    callbacks.on_file_done = [&](const net::FileDone& d) {
+      emitter->emit(MultipleDownloadProgress{ostrel::utf8_lossy(d.spec.dest.native()), d.done, d.total,
+                                             std::string(download_kind_name(kinds[d.spec.tag]))});
+    };
+    if (emitter->has_listeners(EmitterEvent::SingleDownloadProgress)) {
+      callbacks.on_chunk = [&](const net::ChunkProgress& c) {
+        emitter->emit(SingleDownloadProgress{ostrel::utf8_lossy(c.spec.dest.native()), c.received, c.content_length});
+      };
+    }
+  }
+  callbacks.on_result = [](std::size_t, const net::DownloadResult& r) { return r.ok(); };
+
+  auto results = net::run_downloads(std::move(specs), options, callbacks);
+  for (auto& r : results) {
+    if (!r) return ostrel::fail(std::move(r).error());
+  }
+  return {};
+}
+
+}  // namespace mirvane::install

@@ -1,0 +1,41 @@
+// Metadata documents: fetched and read as JSON (fetch_json), and the records the install keeps
+// on disk written as compact JSON through a temporary file (write_json_file).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "mirvane/core/error.h"
+#include "mirvane/json/json.h"
+#include "platform/result.h"
+
+namespace mirvane::net {
+class Client;
+}
+
+namespace mirvane::install {
+
+// GETs `url` (no header of its own) with `client`, or with a request of its own when there is
+// none, and gives the whole body whatever the status. Http with the client's text when it
+// cannot be sent or its body cannot be read ("error sending request for url (...)").
+ostrel::Result<std::string, MirvaneError> fetch_body(const std::string& url, const std::shared_ptr<net::Client>& client);
+
+// fetch_body, then `parse` on the body. A body that does not read as the document (an error
+// page too) fails with Http "error decoding response body".
+template <class T>
+ostrel::Result<T, MirvaneError> fetch_json(const std::string& url, const std::shared_ptr<net::Client>& client,
+                                           json::JsonResult<T> (*parse)(std::string_view)) {
+  auto body = fetch_body(url, client);
+  if (!body) return ostrel::fail(std::move(body).error());
+  auto doc = parse(*body);
+  if (!doc) return ostrel::fail(MirvaneError::http("error decoding response body"));
+  return std::move(*doc);
+}
+
+// Writes `json` to `path` through a temporary file renamed over it, after creating the missing
+// parent folders; IO on failure.
+ostrel::Result<void, MirvaneError> write_json_file(const std::filesystem::path& path, std::string_view json);
+
+}  // namespace mirvane::install

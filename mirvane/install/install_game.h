@@ -1,0 +1,56 @@
+// install_game: makes sure everything the configured game version needs lies under the
+// configuration's root: the version profile (merged with the loader's when one is configured),
+// the asset index and objects, the client jar, the libraries, the Java runtime, the native
+// libraries and the loader's processor outputs. Runs to the end on the calling thread.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "mirvane/core/error.h"
+#include "mirvane/install/config.h"
+#include "mirvane/install/emitter.h"
+#include "mirvane/metadata/version_meta.h"
+#include "mirvane/net/download.h"
+#include "platform/result.h"
+
+namespace mirvane::install {
+
+struct InstallOptions;
+
+// What every step of one install sees.
+struct InstallContext {
+  const Config& config;
+  GameEventEmitter* emitter;  // may be null
+  const InstallOptions& options;
+};
+
+using StepResult = ostrel::Result<void, MirvaneError>;
+
+// Step 14: fetch each native archive (one attempt, "SingleDownloadProgress" per piece) and
+// unpack it into `natives_dir`. Called only when the plan listed native archives (the natives
+// folder was empty); the archives' "path" members are absolute targets.
+using NativesStep = std::function<StepResult(const InstallContext& ctx, const std::filesystem::path& natives_dir,
+                                             const std::vector<version_json::File>& archives)>;
+// Step 15: run the loader's install processors on `profile`, setting the success flag of each
+// one that succeeds (the final write stores them).
+using ProcessorsStep = std::function<StepResult(const InstallContext& ctx, version_json::VersionMeta& profile)>;
+
+struct InstallOptions {
+  // The download run: 10 in flight, 3 attempts 5 s apart, 10 s idle limit. Its `client` is
+  // replaced by the configuration's when that has one.
+  net::EngineOptions downloads = net::EngineOptions::game_install();
+  // SEAM, step 14: filled by the native-library extraction. While empty, native archives are
+  // planned and downloaded with the other files but not unpacked.
+  NativesStep natives;
+  // SEAM, step 15: filled by the processor runner. While empty, no processor runs (their flags
+  // stay as stored).
+  ProcessorsStep processors;
+};
+
+// Steps 1 to 16 in order; the first failure ends the call with its error (see steps.h for each
+// step's failures). Files written before a failure stay.
+StepResult install_game(const Config& config, GameEventEmitter* emitter, const InstallOptions& options = {});
+
+}  // namespace mirvane::install

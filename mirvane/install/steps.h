@@ -1,0 +1,61 @@
+// The steps of install_game, one function per step (each in a file of its own), over the
+// install's context. install_game runs them in this order.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mirvane/install/download_job.h"
+#include "mirvane/install/install_game.h"
+#include "mirvane/metadata/asset_index.h"
+#include "mirvane/metadata/java_runtime.h"
+#include "mirvane/metadata/version_manifest.h"
+#include "mirvane/metadata/version_meta.h"
+
+namespace mirvane::install {
+
+// The fixed paths of the two documents every install fetches, below their services' bases.
+inline constexpr const char* kVersionManifestPath = "/mc/game/version_manifest_v2.json";
+inline constexpr const char* kJavaRuntimeListPath =
+    "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
+
+// Step 1: the version manifest, fetched on every install. Http on failure.
+ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx);
+
+// Steps 2 to 5: the stored profile when anything exists at Config::version_json_path (IO or
+// Json when it cannot be read); otherwise the manifest's entry for Config.version (UnknownVersion
+// "Vanilla" when none), fetched, merged by the loader when one is configured (its error
+// unchanged), and written.
+ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
+    const InstallContext& ctx, const version_manifest::VersionManifest& manifest);
+
+// Step 6: the asset index root/"assets"/"indexes"/(id + ".json"): read when anything exists
+// there (IO, Json), otherwise fetched from the profile's address and written. The id goes
+// through the checked join.
+ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
+                                                                        const version_json::VersionMeta& profile);
+
+// Step 7: root/"natives"/Config.version, created when it is not a folder; natives are needed
+// when it is empty. IO when it cannot be created or listed.
+std::filesystem::path natives_dir(const Config& config);
+ostrel::Result<bool, MirvaneError> check_natives_folder(const InstallContext& ctx);
+
+// Steps 8 and 9: the profile's Java component ("" without "javaVersion"), its folder under
+// Config::runtimes_dir (checked join), the runtime listing (fetched on every install) and the
+// file manifest of the host's build.
+struct JavaRuntimeFiles {
+  std::string component;
+  std::filesystem::path folder;
+  java_runtime::JavaFileManifest manifest;
+};
+ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
+                                                                  const version_json::VersionMeta& profile);
+
+// Step 12: every task through the download engine (at most options.downloads.max_in_flight at
+// once, retries, checks), "MultipleDownloadProgress" for each finished file and
+// "SingleDownloadProgress" for each piece. The first failure in task order ends the run and is
+// the result.
+StepResult run_download_tasks(const InstallContext& ctx, std::vector<DownloadTask> tasks);
+
+}  // namespace mirvane::install

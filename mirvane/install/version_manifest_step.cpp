@@ -1,0 +1,12 @@
+// Step 1 of the install: the version manifest.
+#include "mirvane/install/fetch.h"
+#include "mirvane/install/steps.h"
+
+namespace mirvane::install {
+
+ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx) {
+  return fetch_json(ctx.config.endpoints.version_meta + kVersionManifestPath, ctx.config.client,
+                    &version_manifest::parse_version_manifest);
+}
+
+}  // namespace mirvane::install

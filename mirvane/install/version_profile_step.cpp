@@ -1,0 +1,44 @@
+// Steps 2 to 5 of the install: the version profile, read back when stored, otherwise fetched,
+// merged with the loader's and stored.
+#include "mirvane/install/fetch.h"
+#include "mirvane/install/steps.h"
+#include "platform/fs.h"
+
+namespace mirvane::install {
+
+namespace {
+
+ostrel::Result<version_json::VersionMeta, MirvaneError> read_stored_profile(const std::filesystem::path& path) {
+  auto text = ostrel::read_text_file(path);
+  if (!text) return ostrel::fail(MirvaneError::io(text.error().display()));
+  auto meta = version_json::parse_version_meta_str(*text);
+  if (!meta) return ostrel::fail(MirvaneError::json(meta.error().display()));
+  return std::move(*meta);
+}
+
+}  // namespace
+
+ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
+    const InstallContext& ctx, const version_manifest::VersionManifest& manifest) {
+  const Config& config = ctx.config;
+  const std::filesystem::path path = config.version_json_path();
+  if (ostrel::file_metadata(path).ok()) return read_stored_profile(path);
+
+  const auto* entry = manifest.find(config.version);
+  if (!entry) return ostrel::fail(MirvaneError::unknown_version("Vanilla"));
+  auto vanilla = fetch_json(entry->url, config.client, &version_json::parse_version_meta);
+  if (!vanilla) return vanilla;
+
+  version_json::VersionMeta profile = std::move(*vanilla);
+  if (config.loader) {
+    Config loader_free = config.without_loader();
+    auto merged = config.loader->merge(loader_free, std::move(profile), ctx.emitter);
+    if (!merged) return ostrel::fail(std::move(merged).error());
+    profile = std::move(*merged);
+  }
+  if (auto w = write_json_file(path, version_json::serialize_version_meta(profile)); !w)
+    return ostrel::fail(std::move(w).error());
+  return profile;
+}
+
+}  // namespace mirvane::install

@@ -1,0 +1,381 @@
+// install_game against the loopback fake of the game's world: cold and warm installs, damaged
+// files, failing and stalling hosts, concurrency, legacy assets, the loader merge, escapes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "mirvane/install/download_job.h"
+#include "mirvane/install/install_game.h"
+#include "mirvane/install/steps.h"
+#include "mirvane/metadata/version_meta.h"
+#include "mirvane/net/http.h"
+#include "support.h"
+#include "tests/fakeworld/fakeworld.h"
+
+namespace {
+
+using namespace mirvane::install;
+namespace fs = std::filesystem;
+using install_test::TempDir;
+
+// Records every "MultipleDownloadProgress" event.
+struct Progress {
+  std::mutex mutex;
+  std::vector<MultipleDownloadProgress> events;
+
+  void attach(GameEventEmitter& emitter) {
+    emitter.listen(EmitterEvent::MultipleDownloadProgress, [this](std::string_view payload) {
+      auto p = decode_multiple_download_progress(payload);
+      ASSERT_TRUE(p);
+      std::lock_guard lock(mutex);
+      events.push_back(*p);
+    });
+  }
+};
+
+class InstallWorld : public ::testing::Test {
+ protected:
+  void SetUp() override { make_world({}); }
+
+  void make_world(fakeworld::WorldOptions options) {
+    world_.reset();
+    world_ = std::make_unique<fakeworld::World>(std::move(options));
+  }
+
+  fakeworld::World& world() { return *world_; }
+  fs::path root() const { return tmp_.path() / "meta"; }
+  fs::path runtime_folder() const { return root() / "java_versions/default/bin" / fakeworld::World::kJavaComponent; }
+
+  Config config() const {
+    Config c;
+    c.root_dir = root();
+    c.version = fakeworld::World::kVersion;
+    c.runtime_dir = root() / "java_versions/default/bin";
+    c.endpoints = world_->endpoints();
+    return c;
+  }
+
+  InstallOptions options() const {
+    InstallOptions o;
+    o.downloads.retry_delay = std::chrono::milliseconds(20);
+    o.downloads.idle_timeout = std::chrono::milliseconds(3000);
+    return o;
+  }
+
+  StepResult install(const Config& c, GameEventEmitter* emitter = nullptr) { return install_game(c, emitter, options()); }
+  StepResult install(GameEventEmitter* emitter = nullptr) { return install(config(), emitter); }
+
+  fs::path on_disk(const fakeworld::PlannedFile& f) const { return f.under(root(), runtime_folder()); }
+
+  TempDir tmp_;
+  std::unique_ptr<fakeworld::World> world_;
+};
+
+TEST_F(InstallWorld, ColdInstallFetchesEachPlannedFileOnceWithProgress) {
+  auto emitter = GameEventEmitter::create();
+  Progress progress;
+  progress.attach(*emitter);
+
+  std::map<std::string, SingleDownloadProgress> last_piece;  // per file
+  emitter->listen(EmitterEvent::SingleDownloadProgress, [&](std::string_view payload) {
+    auto p = decode_single_download_progress(payload);
+    ASSERT_TRUE(p);
+    last_piece[p->path] = *p;
+  });
+
+  auto r = install(emitter.get());
+  ASSERT_TRUE(r) << r.error().display();
+
+  const auto planned = world().planned_files();
+  const auto metadata = world().metadata_urls();
+  ASSERT_EQ(last_piece.size(), planned.size());
+  for (const auto& f : planned) {
+    const auto& piece = last_piece[on_disk(f).string()];
+    EXPECT_EQ(piece.received, f.size) << f.url;
+    EXPECT_EQ(piece.total, f.size) << f.url;
+  }
+  for (const auto& f : planned) {
+    SCOPED_TRACE(f.url);
+    EXPECT_EQ(world().requests(f.url), 1u);
+    auto sha1 = file_sha1(on_disk(f));
+    ASSERT_TRUE(sha1);
+    EXPECT_EQ(*sha1, f.sha1);
+  }
+  for (const auto& url : metadata) EXPECT_EQ(world().requests(url), 1u) << url;
+  EXPECT_EQ(world().total_requests(), planned.size() + metadata.size());
+
+  // One event per file, counting 1..N of N, each naming its file and kind.
+  const std::uint64_t n = planned.size();
+  ASSERT_EQ(progress.events.size(), n);
+  std::map<std::string, std::string> kind_of;
+  for (const auto& f : planned) {
+    static const char* names[] = {"Library", "Asset", "Library", "Java"};  // Client, Asset, Library, Java
+    kind_of[on_disk(f).string()] = names[static_cast<int>(f.kind)];
+  }
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const auto& e = progress.events[i];
+    EXPECT_EQ(e.current, i + 1);
+    EXPECT_EQ(e.total, n);
+    ASSERT_TRUE(kind_of.count(e.path)) << e.path;
+    EXPECT_EQ(e.kind, kind_of[e.path]);
+  }
+
+  // What stays on disk besides the files: the profile, the asset index, the natives folder, the
+  // runtime's execute bit and link, and no temporary file anywhere.
+  auto stored = mirvane::version_json::parse_version_meta_str(install_test::read_file(config().version_json_path()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->id, "1.21.1");
+  EXPECT_TRUE(fs::exists(root() / "assets/indexes" / (world().asset_index_id() + ".json")));
+  EXPECT_TRUE(fs::is_directory(root() / "natives/1.21.1"));
+  EXPECT_NE(fs::status(runtime_folder() / "bin/java").permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(fs::read_symlink(runtime_folder() / "legal/java.desktop/LICENSE"), fs::path("../java.base/LICENSE"));
+  for (const auto& e : fs::recursive_directory_iterator(root())) {
+    EXPECT_EQ(e.path().filename().string().find(".part-"), std::string::npos) << e.path();
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(InstallWorld, WarmInstallFetchesOnlyTheMetadataDocuments) {
+  ASSERT_TRUE(install());
+  world().reset_counts();
+  auto emitter = GameEventEmitter::create();
+  Progress progress;
+  progress.attach(*emitter);
+  auto r = install(emitter.get());
+  ASSERT_TRUE(r) << r.error().display();
+  const auto metadata = world().metadata_urls(ostrel::host_platform(), false);
+  for (const auto& url : metadata) EXPECT_EQ(world().requests(url), 1u) << url;
+  EXPECT_EQ(world().total_requests(), metadata.size());
+  EXPECT_TRUE(progress.events.empty());
+}
+
+TEST_F(InstallWorld, DamagedFilesAreFetchedAgain) {
+  ASSERT_TRUE(install());
+  const auto planned = world().planned_files();
+  auto find = [&](fakeworld::FileKind kind) {
+    return *std::find_if(planned.begin(), planned.end(), [&](auto& f) { return f.kind == kind; });
+  };
+  const auto library = find(fakeworld::FileKind::Library);
+  const auto asset = find(fakeworld::FileKind::Asset);
+  const auto java = find(fakeworld::FileKind::Java);
+  install_test::write_file(on_disk(library), "corrupted");
+  {
+    std::string bytes = install_test::read_file(on_disk(java));
+    bytes[0] ^= 0x20;  // same size, other content
+    install_test::write_file(on_disk(java), bytes);
+  }
+  fs::remove(on_disk(asset));
+  world().reset_counts();
+
+  auto r = install();
+  ASSERT_TRUE(r) << r.error().display();
+  for (const auto& f : {library, asset, java}) {
+    SCOPED_TRACE(f.url);
+    EXPECT_EQ(world().requests(f.url), 1u);
+    EXPECT_EQ(*file_sha1(on_disk(f)), f.sha1);
+  }
+  EXPECT_EQ(world().total_requests(), world().metadata_urls(ostrel::host_platform(), false).size() + 3);
+}
+
+TEST_F(InstallWorld, NotFoundFailsAfterThreeAttempts) {
+  const auto planned = world().planned_files();
+  const auto library = *std::find_if(planned.begin(), planned.end(),
+                                     [](auto& f) { return f.kind == fakeworld::FileKind::Library; });
+  const std::string path = library.url.substr(world().libraries().base_url().size());
+  world().libraries().set_fault(path, fakeworld::Fault::error_status(404));
+  auto r = install();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "Download failed with status code: 404 Not Found");
+  EXPECT_EQ(world().requests(library.url), 3u);
+  EXPECT_FALSE(fs::exists(on_disk(library)));
+
+  // The files that did arrive stay; the next install fetches only the missing one.
+  world().libraries().clear_faults();
+  world().reset_counts();
+  ASSERT_TRUE(install());
+  EXPECT_EQ(world().requests(library.url), 1u);
+  EXPECT_LE(world().total_requests(), world().metadata_urls(ostrel::host_platform(), false).size() + 10);
+}
+
+TEST_F(InstallWorld, AlteredBytesInTransitAreRefusedAndRetried) {
+  const auto planned = world().planned_files();
+  const auto client = planned.front();
+  const std::string path = client.url.substr(world().version_meta().base_url().size());
+  world().version_meta().set_fault(path, fakeworld::Fault::corrupt(), 1);  // the first answer is altered
+  auto r = install();
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(world().requests(client.url), 2u);
+  EXPECT_EQ(*file_sha1(on_disk(client)), client.sha1);
+
+  world().version_meta().set_fault(path, fakeworld::Fault::corrupt());  // every answer
+  fs::remove(on_disk(client));
+  r = install();
+  ASSERT_FALSE(r);
+  const std::string expected =
+      "Download failed with status code: SHA-1 mismatch for " + client.url + ": expected " + client.sha1 + ", got ";
+  EXPECT_EQ(r.error().display().substr(0, expected.size()), expected);
+  EXPECT_EQ(world().requests(client.url), 2u + 3u);
+  EXPECT_FALSE(fs::exists(on_disk(client)));  // never renamed into place
+}
+
+TEST_F(InstallWorld, StallGivesTimeoutAfterThreeAttempts) {
+  const auto planned = world().planned_files();
+  const auto asset = *std::find_if(planned.begin(), planned.end(),
+                                   [](auto& f) { return f.kind == fakeworld::FileKind::Asset; });
+  const std::string path = asset.url.substr(world().assets().base_url().size());
+  world().assets().set_fault(path, fakeworld::Fault::stall(std::chrono::milliseconds(5000)));
+  InstallOptions o = options();
+  o.downloads.idle_timeout = std::chrono::milliseconds(300);
+  auto r = install_game(config(), nullptr, o);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "Timeout error");
+  EXPECT_EQ(world().requests(asset.url), 3u);
+}
+
+TEST_F(InstallWorld, AtMostTenDownloadsUnderWay) {
+  fakeworld::WorldOptions o;
+  o.extra_assets = 400;
+  o.extra_asset_size = 4096;
+  make_world(o);
+  // Slow answers keep many requests open at once.
+  world().assets().set_fault("/", fakeworld::Fault::delay(std::chrono::milliseconds(5)));
+  auto r = install();
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_LE(world().peak_in_flight(), 10u);
+  EXPECT_GE(world().peak_in_flight(), 5u);  // and they do run side by side
+}
+
+TEST_F(InstallWorld, LegacyAssetsAreCopiedUnderTheirNames) {
+  struct Case {
+    fakeworld::AssetsForm form;
+    const char* folder;
+  } cases[] = {{fakeworld::AssetsForm::Virtual, "assets/virtual/legacy"},
+               {fakeworld::AssetsForm::MapToResources, "resources"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    TempDir tmp;
+    fakeworld::WorldOptions o;
+    o.assets = c.form;
+    make_world(o);
+    Config conf = config();
+    conf.root_dir = tmp.path();
+    ASSERT_TRUE(install(conf));
+    for (const auto& f : world().planned_files()) {
+      if (f.kind != fakeworld::FileKind::Asset) continue;
+      EXPECT_EQ(*file_sha1(tmp.path() / c.folder / f.name), f.sha1) << f.name;
+    }
+  }
+}
+
+TEST_F(InstallWorld, SharedClientServesEveryRequest) {
+  Config c = config();
+  c.client = mirvane::net::Client::create();
+  auto r = install(c);
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(world().total_requests(), world().planned_files().size() + world().metadata_urls().size());
+  world().reset_counts();
+  ASSERT_TRUE(install(c));
+  EXPECT_EQ(world().total_requests(), world().metadata_urls(ostrel::host_platform(), false).size());
+}
+
+TEST_F(InstallWorld, LoaderMergesOncePerVersionId) {
+  int merges = 0;
+  Config c = config();
+  c.loader = std::make_unique<install_test::TestLoader>("21.1.215", &merges);
+  ASSERT_TRUE(install(c));
+  ASSERT_TRUE(install(c));
+  EXPECT_EQ(merges, 1);
+  const fs::path stored = root() / "versions/1.21.1-21.1.215/1.21.1-21.1.215.json";
+  auto meta = mirvane::version_json::parse_version_meta_str(install_test::read_file(stored));
+  ASSERT_TRUE(meta);
+  EXPECT_EQ(meta->main_class, "test.loader.Main");
+  EXPECT_TRUE(fs::exists(root() / "versions/1.21.1-21.1.215/1.21.1-21.1.215.jar"));
+}
+
+TEST_F(InstallWorld, NativesAndProcessorsSeams) {
+  int natives_calls = 0;
+  bool fill_natives = false;
+  InstallOptions o = options();
+  o.natives = [&](const InstallContext& ctx, const fs::path& dir, const std::vector<mirvane::version_json::File>& archives) {
+    ++natives_calls;
+    EXPECT_EQ(dir, root() / "natives/1.21.1");
+    const auto expected = world().native_archives();
+    EXPECT_EQ(archives.size(), expected.size());
+    for (std::size_t i = 0; i < std::min(archives.size(), expected.size()); ++i) {
+      EXPECT_EQ(archives[i].url, expected[i].url);
+      EXPECT_EQ(archives[i].path, on_disk(expected[i]).string());
+      EXPECT_TRUE(fs::exists(*archives[i].path));  // downloaded with the other files
+    }
+    if (fill_natives) install_test::write_file(dir / "liblwjgl64.so", "x");
+    return StepResult{};
+  };
+  bool processors_fail = false;
+  o.processors = [&](const InstallContext&, mirvane::version_json::VersionMeta& profile) -> StepResult {
+    mirvane::version_json::Processor p;
+    p.jar = "a:b:1";
+    p.success = true;
+    profile.processors = std::vector<mirvane::version_json::Processor>{p};
+    if (processors_fail) return ostrel::fail(mirvane::MirvaneError::fail("processor exited with 1"));
+    return {};
+  };
+  auto stored_processors = [&] {
+    auto meta = mirvane::version_json::parse_version_meta_str(install_test::read_file(config().version_json_path()));
+    return meta && meta->processors ? meta->processors->size() : 0u;
+  };
+
+  processors_fail = true;
+  auto r = install_game(config(), nullptr, o);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "Operation failed: processor exited with 1");
+  EXPECT_EQ(stored_processors(), 0u);  // the flags of a failed run are not written
+  processors_fail = false;
+  fill_natives = true;
+  ASSERT_TRUE(install_game(config(), nullptr, o));
+  EXPECT_EQ(stored_processors(), 1u);  // the final write stores them
+  ASSERT_TRUE(install_game(config(), nullptr, o));  // natives folder filled: not needed again
+  EXPECT_EQ(natives_calls, 2);
+}
+
+TEST_F(InstallWorld, MetadataFailures) {
+  {
+    Config c = config();
+    c.version = "9.99";
+    auto r = install(c);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "Unknown Vanilla version");
+    EXPECT_FALSE(fs::exists(root() / "versions"));
+  }
+  {
+    world().version_meta().set_fault(fakeworld::World::kManifestPath, fakeworld::Fault::error_status(404));
+    auto r = install();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "error decoding response body");
+    world().version_meta().clear_faults();
+  }
+  {
+    Config c = config();
+    c.endpoints.launcher_meta = "http://127.0.0.1:1";
+    auto r = install(c);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), mirvane::ErrorKind::Http);
+    EXPECT_NE(r.error().display().find("error sending request"), std::string::npos) << r.error().display();
+  }
+}
+
+TEST_F(InstallWorld, EscapingRuntimeLinkStopsTheInstallBeforeAnyDownload) {
+  const std::string url = world().runtime_manifest_url(ostrel::host_platform());
+  std::string doc = world().runtime_manifest_bytes(ostrel::host_platform());
+  auto files = doc.find("\"files\"");
+  auto brace = doc.find('{', files);
+  doc.insert(brace + 1, "\"lib/evil\":{\"type\":\"link\",\"target\":\"../../../../../../etc/passwd\"},");
+  world().launcher_meta().serve(url.substr(world().launcher_meta().base_url().size()), doc, "application/json");
+  auto r = install();
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "path escapes its folder: ../../../../../../etc/passwd (Java runtime link lib/evil)");
+  EXPECT_EQ(world().total_requests(), world().metadata_urls().size());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_folder() / "lib/evil")));
+}
+
+}  // namespace

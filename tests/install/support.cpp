@@ -1,0 +1,17 @@
+#include "support.h"
+
+#include "mirvane/install/config.h"
+
+namespace install_test {
+
+mirvane::loader::MergeResult TestLoader::merge(const mirvane::install::Config& config,
+                                               mirvane::version_json::VersionMeta meta,
+                                               mirvane::install::GameEventEmitter*) const {
+  if (merges_) ++*merges_;
+  if (config.loader) return ostrel::fail(mirvane::MirvaneError::fail("the merge was given a loader"));
+  meta.main_class = "test.loader.Main";
+  meta.id = config.version + "-" + version_;
+  return meta;
+}
+
+}  // namespace install_test
