@@ -49,11 +49,16 @@ Number number_of(const Value& v) {
   return n;
 }
 
+// Reads a number, or fails with "invalid type: ..., expected {name}".
+bool read_number_named(Reader& r, Number& n, std::string_view name) {
+  if (!starts_number(r.peek())) return r.invalid_type(name);
+  return r.read_number(n);
+}
+
 template <class I>
 bool read_int(Reader& r, I& out, std::string_view name) {
-  if (!starts_number(r.peek())) return r.invalid_type(name);
   Number n;
-  if (!r.read_number(n)) return false;
+  if (!read_number_named(r, n, name)) return false;
   std::string msg;
   if (number_to_int(n, out, name, msg)) return true;
   return r.fail_here(std::move(msg));
@@ -67,23 +72,31 @@ bool read_int(TreeReader& r, const Value& v, I& out, std::string_view name) {
   return r.fail(std::move(msg));
 }
 
-double number_to_double(const Number& n) {
+// A number as F (double or float). Integers go straight to the nearest F (ties to even), so a
+// float never rounds twice on its way from an integer.
+template <class F>
+F number_as(const Number& n) {
   switch (n.kind) {
-    case Number::Kind::UInt: return static_cast<double>(n.u);
-    case Number::Kind::Int: return static_cast<double>(n.i);
-    case Number::Kind::Double: return n.d;
+    case Number::Kind::UInt: return static_cast<F>(n.u);
+    case Number::Kind::Int: return static_cast<F>(n.i);
+    case Number::Kind::Double: return static_cast<F>(n.d);
   }
   return 0;
 }
 
-// Integers go straight to the nearest float (ties to even); other numbers through double.
-float number_to_float(const Number& n) {
-  switch (n.kind) {
-    case Number::Kind::UInt: return static_cast<float>(n.u);
-    case Number::Kind::Int: return static_cast<float>(n.i);
-    case Number::Kind::Double: return static_cast<float>(n.d);
-  }
-  return 0;
+template <class F>
+bool read_float(Reader& r, F& out, std::string_view name) {
+  Number n;
+  if (!read_number_named(r, n, name)) return false;
+  out = number_as<F>(n);
+  return true;
+}
+
+template <class F>
+bool read_float(TreeReader& r, const Value& v, F& out, std::string_view name) {
+  if (!v.is_number()) return r.invalid_type(v, name);
+  out = number_as<F>(number_of(v));
+  return true;
 }
 
 std::size_t find_text(std::span<const std::string_view> texts, std::string_view s) {
@@ -112,17 +125,9 @@ bool json_read(Reader& r, std::string& out) {
 
 bool json_read(Reader& r, bool& out) {
   const int c = r.peek();
-  if (c == 't') {
-    r.advance();
-    out = true;
-    return r.read_literal_rest("rue");
-  }
-  if (c == 'f') {
-    r.advance();
-    out = false;
-    return r.read_literal_rest("alse");
-  }
-  return r.invalid_type("a boolean");
+  if (c != 't' && c != 'f') return r.invalid_type("a boolean");
+  out = c == 't';
+  return r.read_literal(out ? "true" : "false");
 }
 
 bool json_read(Reader& r, std::int8_t& out) { return read_int(r, out, "i8"); }
@@ -134,28 +139,12 @@ bool json_read(Reader& r, std::uint16_t& out) { return read_int(r, out, "u16"); 
 bool json_read(Reader& r, std::uint32_t& out) { return read_int(r, out, "u32"); }
 bool json_read(Reader& r, std::uint64_t& out) { return read_int(r, out, "u64"); }
 
-bool json_read(Reader& r, double& out) {
-  if (!starts_number(r.peek())) return r.invalid_type("f64");
-  Number n;
-  if (!r.read_number(n)) return false;
-  out = number_to_double(n);
-  return true;
-}
-
-bool json_read(Reader& r, float& out) {
-  if (!starts_number(r.peek())) return r.invalid_type("f32");
-  Number n;
-  if (!r.read_number(n)) return false;
-  out = number_to_float(n);
-  return true;
-}
+bool json_read(Reader& r, double& out) { return read_float(r, out, "f64"); }
+bool json_read(Reader& r, float& out) { return read_float(r, out, "f32"); }
 
 bool json_read(Reader& r, Value& out) { return r.parse_value(out); }
 
-bool read_null(Reader& r) {
-  r.advance();
-  return r.read_literal_rest("ull");
-}
+bool read_null(Reader& r) { return r.read_literal("null"); }
 
 // --- TreeReader --------------------------------------------------------------------------------
 
@@ -194,17 +183,8 @@ bool json_read(TreeReader& r, const Value& v, std::uint64_t& out) {
   return read_int(r, v, out, "u64");
 }
 
-bool json_read(TreeReader& r, const Value& v, double& out) {
-  if (!v.is_number()) return r.invalid_type(v, "f64");
-  out = number_to_double(number_of(v));
-  return true;
-}
-
-bool json_read(TreeReader& r, const Value& v, float& out) {
-  if (!v.is_number()) return r.invalid_type(v, "f32");
-  out = number_to_float(number_of(v));
-  return true;
-}
+bool json_read(TreeReader& r, const Value& v, double& out) { return read_float(r, v, out, "f64"); }
+bool json_read(TreeReader& r, const Value& v, float& out) { return read_float(r, v, out, "f32"); }
 
 bool json_read(TreeReader&, const Value& v, Value& out) {
   out = v;
@@ -259,7 +239,6 @@ bool read_enum_index(Reader& r, std::span<const std::string_view> texts, std::si
   if (c == '{') {
     // {"text": null}: the text as the one key, holding null.
     if (!r.enter()) return false;
-    r.advance();
     if (r.peek() != '"') return r.invalid_type("variant identifier");
     std::string_view s;
     if (!r.read_string(s)) return false;
@@ -301,20 +280,7 @@ bool read_enum_index(TreeReader& r, const Value& v, std::span<const std::string_
 
 bool read_array(Reader& r, void* ctx, bool (*element)(Reader&, void*)) {
   if (r.peek() != '[') return r.invalid_type("a sequence");
-  if (!r.enter()) return false;
-  r.advance();
-  bool first = true;
-  bool has = false;
-  for (;;) {
-    if (!r.next_element(first, has)) return false;
-    if (!has) break;
-    if (!element(r, ctx)) {
-      r.place_error_in_array();
-      return false;
-    }
-  }
-  r.leave();
-  return r.end_array();
+  return r.for_each_element([&] { return element(r, ctx); });
 }
 
 bool read_array(TreeReader& r, const Value& v, void* ctx,
@@ -328,22 +294,7 @@ bool read_array(TreeReader& r, const Value& v, void* ctx,
 
 bool read_object(Reader& r, void* ctx, bool (*member)(Reader&, std::string_view, void*)) {
   if (r.peek() != '{') return r.invalid_type("a map");
-  if (!r.enter()) return false;
-  r.advance();
-  bool first = true;
-  bool has = false;
-  std::string_view key;
-  for (;;) {
-    if (!r.next_key(first, has, key)) return false;
-    if (!has) break;
-    if (!r.colon()) return false;
-    if (!member(r, key, ctx)) {
-      r.place_error_in_object();
-      return false;
-    }
-  }
-  r.leave();
-  return r.end_object();
+  return r.for_each_member([&](std::string_view key) { return member(r, key, ctx); });
 }
 
 bool read_object(TreeReader& r, const Value& v, void* ctx,

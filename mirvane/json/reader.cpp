@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "mirvane/json/internal.h"
-#include "mirvane/json/writer.h"
 #include "platform/utf8.h"
 
 namespace mirvane::json {
@@ -125,11 +124,13 @@ bool Reader::enter() {
     ++depth_left_;
     return fail_peek("recursion limit exceeded");
   }
+  ++p_;
   return true;
 }
 
-bool Reader::read_literal_rest(std::string_view rest) {
-  for (char expected : rest) {
+bool Reader::read_literal(std::string_view word) {
+  ++p_;  // the first character, already seen
+  for (char expected : word.substr(1)) {
     if (p_ == end_) return fail_here(kEofValue);
     if (*p_++ != expected) return fail_here("expected ident");
   }
@@ -233,23 +234,23 @@ bool Reader::read_string(std::string& out) {
   return true;
 }
 
-bool Reader::read_number(Number& out) {
-  const char* start = p_;
-  const bool neg = *p_ == '-';
-  if (neg) ++p_;
+// Inlined into read_number, which every number of every record goes through.
+[[gnu::always_inline]] inline bool Reader::scan_number(NumberText& out) {
+  if (*p_ == '-') ++p_;
   if (p_ == end_) return fail_here(kEofValue);
   const char first = *p_++;
   std::uint64_t mant = 0;
-  bool is_float = false;
+  bool fits = true;
+  bool integer = true;
   if (first == '0') {
     if (p_ < end_ && is_digit(*p_)) return fail_peek("invalid number");
-  } else if (first >= '1' && first <= '9') {
+  } else if (is_digit(first)) {
     mant = static_cast<std::uint64_t>(first - '0');
     while (p_ < end_ && is_digit(*p_)) {
       const auto d = static_cast<std::uint64_t>(*p_ - '0');
       if (mant > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
-        is_float = true;  // more digits than a u64 holds: read as a floating-point number
-      } else if (!is_float) {
+        fits = false;
+      } else if (fits) {
         mant = mant * 10 + d;
       }
       ++p_;
@@ -259,20 +260,30 @@ bool Reader::read_number(Number& out) {
   }
   if (p_ < end_ && *p_ == '.') {
     ++p_;
-    is_float = true;
+    integer = false;
     if (p_ == end_) return fail_peek(kEofValue);
     if (!is_digit(*p_)) return fail_peek("invalid number");
     while (p_ < end_ && is_digit(*p_)) ++p_;
   }
   if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
     ++p_;
-    is_float = true;
+    integer = false;
     if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
     if (p_ == end_) return fail_here(kEofValue);
     if (!is_digit(*p_++)) return fail_here("invalid number");
     while (p_ < end_ && is_digit(*p_)) ++p_;
   }
-  if (!is_float) {
+  out = NumberText{integer, fits, mant};
+  return true;
+}
+
+bool Reader::read_number(Number& out) {
+  const char* start = p_;
+  const bool neg = *p_ == '-';
+  NumberText scanned;
+  if (!scan_number(scanned)) return false;
+  if (scanned.integer && scanned.fits) {
+    const std::uint64_t mant = scanned.integer_digits;
     if (!neg) {
       out.kind = Number::Kind::UInt;
       out.u = mant;
@@ -287,6 +298,7 @@ bool Reader::read_number(Number& out) {
     }
     // -0 and integers below the i64 range are floating-point numbers.
   }
+  // Fractions, exponents and integers beyond 64 bits.
   out.kind = Number::Kind::Double;
   const std::string_view text(start, static_cast<std::size_t>(p_ - start));
   double d = 0;
@@ -300,47 +312,15 @@ bool Reader::read_number(Number& out) {
 }
 
 bool Reader::invalid_type(std::string_view expected) {
-  std::string unexpected;
-  const int c = peek();
-  switch (c) {
-    case -1: return fail_peek(kEofValue);
-    case 'n':
-      ++p_;
-      if (!read_literal_rest("ull")) return false;
-      unexpected = "null";
-      break;
-    case 't':
-      ++p_;
-      if (!read_literal_rest("rue")) return false;
-      unexpected = "boolean `true`";
-      break;
-    case 'f':
-      ++p_;
-      if (!read_literal_rest("alse")) return false;
-      unexpected = "boolean `false`";
-      break;
-    case '"': {
-      std::string_view s;
-      if (!read_string(s)) return false;
-      unexpected = detail::unexpected_string(s);
-      break;
-    }
-    case '[': unexpected = "sequence"; break;
-    case '{': unexpected = "map"; break;
-    default: {
-      if (c != '-' && !is_digit(c)) return fail_peek("expected value");
-      Number n;
-      if (!read_number(n)) return false;
-      switch (n.kind) {
-        case Number::Kind::UInt: unexpected = "integer `" + std::to_string(n.u) + "`"; break;
-        case Number::Kind::Int: unexpected = "integer `" + std::to_string(n.i) + "`"; break;
-        case Number::Kind::Double: unexpected = "floating point `" + format_f64(n.d) + "`"; break;
-      }
-    }
+  // A scalar is read (its own syntax faults come first); an array or object is only named.
+  Value seen;
+  switch (peek()) {
+    case '[': seen = Value::Array(); break;
+    case '{': seen = Value::Object(); break;
+    default:
+      if (!read_tree(seen, false)) return false;
   }
-  std::string msg = "invalid type: ";
-  msg += unexpected;
-  msg += ", expected ";
+  std::string msg = "invalid type: " + describe_unexpected(seen) + ", expected ";
   msg += expected;
   return fail_here(std::move(msg));
 }
@@ -461,9 +441,9 @@ bool Reader::skip_value() {
     const int c = peek();
     switch (c) {
       case -1: return fail_peek(kEofValue);
-      case 'n': ++p_; if (!read_literal_rest("ull")) return false; break;
-      case 't': ++p_; if (!read_literal_rest("rue")) return false; break;
-      case 'f': ++p_; if (!read_literal_rest("alse")) return false; break;
+      case 'n': if (!read_literal("null")) return false; break;
+      case 't': if (!read_literal("true")) return false; break;
+      case 'f': if (!read_literal("false")) return false; break;
       case '"': ++p_; if (!parse_string_raw(ignored, false, false)) return false; break;
       case '[': {
         ++p_;
@@ -492,31 +472,8 @@ bool Reader::skip_value() {
       default: {
         if (c != '-' && !is_digit(c)) return fail_peek("expected value");
         // Syntax only: a skipped number is never converted.
-        const char* start = p_;
-        if (*p_ == '-') ++p_;
-        if (p_ == end_) return fail_here(kEofValue);
-        const char d = *p_++;
-        if (d == '0') {
-          if (p_ < end_ && is_digit(*p_)) return fail_peek("invalid number");
-        } else if (is_digit(d)) {
-          while (p_ < end_ && is_digit(*p_)) ++p_;
-        } else {
-          return fail_here("invalid number");
-        }
-        if (p_ < end_ && *p_ == '.') {
-          ++p_;
-          if (p_ == end_) return fail_peek(kEofValue);
-          if (!is_digit(*p_)) return fail_peek("invalid number");
-          while (p_ < end_ && is_digit(*p_)) ++p_;
-        }
-        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-          ++p_;
-          if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-          if (p_ == end_) return fail_here(kEofValue);
-          if (!is_digit(*p_++)) return fail_here("invalid number");
-          while (p_ < end_ && is_digit(*p_)) ++p_;
-        }
-        (void)start;
+        NumberText ignored_number;
+        if (!scan_number(ignored_number)) return false;
       }
     }
     // After a complete value: close containers or move to the next element or member.
@@ -554,17 +511,14 @@ bool Reader::read_tree(Value& out, bool sorted) {
   switch (c) {
     case -1: return fail_peek(kEofValue);
     case 'n':
-      ++p_;
       out = Value();
-      return read_literal_rest("ull");
+      return read_literal("null");
     case 't':
-      ++p_;
       out = Value(true);
-      return read_literal_rest("rue");
+      return read_literal("true");
     case 'f':
-      ++p_;
       out = Value(false);
-      return read_literal_rest("alse");
+      return read_literal("false");
     case '"': {
       std::string_view s;
       if (!read_string(s)) return false;
@@ -572,39 +526,21 @@ bool Reader::read_tree(Value& out, bool sorted) {
       return true;
     }
     case '[': {
-      if (!enter()) return false;
-      ++p_;
       Value::Array arr;
-      bool first = true;
-      bool has = false;
-      for (;;) {
-        if (!next_element(first, has)) return false;
-        if (!has) break;
-        if (!read_tree(arr.emplace_back(), sorted)) return false;
-      }
-      leave();
-      if (!end_array()) return false;
+      if (!for_each_element([&] { return read_tree(arr.emplace_back(), sorted); })) return false;
       out = Value(std::move(arr));
       return true;
     }
     case '{': {
-      if (!enter()) return false;
-      ++p_;
       Value::Object obj;
-      bool first = true;
-      bool has = false;
-      std::string_view key;
-      for (;;) {
-        if (!next_key(first, has, key)) return false;
-        if (!has) break;
-        std::string k(key);
-        if (!colon()) return false;
+      const bool ok = for_each_member([&](std::string_view key) {
+        std::string k(key);  // the key's view ends with the next string read
         Value v;
         if (!read_tree(v, sorted)) return false;
         obj.emplace_back(std::move(k), std::move(v));
-      }
-      leave();
-      if (!end_object()) return false;
+        return true;
+      });
+      if (!ok) return false;
       if (sorted) detail::sort_object_members(obj);
       out = Value(std::move(obj));
       return true;

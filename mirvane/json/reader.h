@@ -9,9 +9,11 @@
 //  * syntax faults take the position after the offending character (fail_peek);
 //  * faults about a whole value are placed by the kind reader right after that value;
 //  * a fault recorded without a position (fail) - for example by a custom kind such as an
-//    untagged choice - is placed by the innermost list, map or record that holds the value,
-//    after it has looked at what follows the value (the closing bracket, or a comma and the
-//    whitespace after it, in a list; the closing brace in an object).
+//    untagged choice - is placed by the container walk (for_each_element, for_each_member)
+//    of the innermost list, map or record that holds the value, after it has looked at what
+//    follows the value (the closing bracket, or a comma and the whitespace after it, in an
+//    array; the whitespace and a closing brace in an object). A key refused by the walk's key
+//    check is placed right after the key and its whitespace.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +70,7 @@ class Reader {
   void advance() { ++p_; }
 
   // --- nesting -------------------------------------------------------------------------------
-  // Enters one array or object level (the reader stands on its "[" or "{"); fails with
+  // Enters one array or object level: consumes the "[" or "{" the reader stands on; fails with
   // "recursion limit exceeded" when this would be the 128th open level.
   bool enter();
   void leave() { ++depth_left_; }
@@ -79,8 +81,8 @@ class Reader {
   bool read_string(std::string& out);
   // Reads a JSON number (standing on "-" or a digit).
   bool read_number(Number& out);
-  // Reads the rest of a literal after its first character was consumed ("ull", "rue", "alse").
-  bool read_literal_rest(std::string_view rest);
+  // Reads a literal ("null", "true", "false") whose first character the reader stands on.
+  bool read_literal(std::string_view word);
 
   // --- whole values --------------------------------------------------------------------------
   // Skips one well-formed value without building it and without counting nesting (iterative:
@@ -97,28 +99,60 @@ class Reader {
   // starts no value gives "expected value"; the end of input "EOF while parsing a value".
   bool invalid_type(std::string_view expected);
 
-  // --- containers (used by kinds; see kinds.h for typical loops) -----------------------------
-  // After "[" has been entered and consumed: is there another element? `first` is updated.
-  bool next_element(bool& first, bool& has);
-  // After the last element: expects "]" (consumes it). Syntax faults as for a record's array
-  // form: another element gives "trailing characters", ",]" gives "trailing comma".
-  bool end_array();
-  // After "{" has been entered and consumed: reads the next key if any (has=false at "}").
-  bool next_key(bool& first, bool& has, std::string_view& key);
+  // --- containers: the one walk over arrays and objects ----------------------------------------
+  // The walk owns every container step - entering a nesting level, the separators, leaving, the
+  // closing bracket - and where a position-less fault recorded inside it lands (see above). The
+  // reader must stand on the opening bracket (after peek()); the caller has checked the kind.
+  static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+
+  // Reads an array: `element()` (returning bool) reads one element and is called once per
+  // element. At most `limit` elements are read (a record's array form); after that, anything
+  // but "]" gives "trailing characters" and ",]" gives "trailing comma".
+  template <class Element>
+  bool for_each_element(Element&& element, std::size_t limit = kNoLimit);
+
+  // Reads an object: for each member, `key_check(key)` is called after its key has been read
+  // (before the ":"), then `member(key)` after the ":" to read the value. The key's view is
+  // valid until the next string is read. A position-less refusal of key_check is placed right
+  // after the key and its whitespace.
+  template <class KeyCheck, class Member>
+  bool for_each_member(KeyCheck&& key_check, Member&& member);
+  template <class Member>
+  bool for_each_member(Member&& member) {
+    return for_each_member([](std::string_view) { return true; }, member);
+  }
+
   // After a key: expects ":".
   bool colon();
-  // After the last member: expects "}" (consumes it).
-  bool end_object();
-  // Places a pending position-less error the way a list (or an array form) does: looks past the
-  // value at "]" or "," and the whitespace after it, then takes that position.
-  void place_error_in_array();
-  // Places a pending position-less error the way an object does: looks past whitespace and a "}".
-  void place_error_in_object();
 
   // Checks that only whitespace follows the top-level value ("trailing characters").
   bool finish();
 
  private:
+  // The walk's steps. After "[" has been entered and consumed: is there another element?
+  // `first` is updated.
+  bool next_element(bool& first, bool& has);
+  // After the last element: expects "]" (consumes it); another element gives "trailing
+  // characters", ",]" gives "trailing comma".
+  bool end_array();
+  // After "{" has been entered and consumed: reads the next key if any (has=false at "}").
+  bool next_key(bool& first, bool& has, std::string_view& key);
+  // After the last member: expects "}" (consumes it).
+  bool end_object();
+  // Places a pending position-less fault as an array does: looks past the value at "]" or ","
+  // and the whitespace after it, then takes that position.
+  void place_error_in_array();
+  // Places a pending position-less fault as an object does: looks past whitespace and a "}".
+  void place_error_in_object();
+
+  // What the syntax check of a number learns on the way.
+  struct NumberText {
+    bool integer = true;               // neither a fraction nor an exponent
+    bool fits = true;                  // the integer digits fit in 64 bits...
+    std::uint64_t integer_digits = 0;  // ...and give this value
+  };
+  // Checks one number's syntax (the reader stands on "-" or a digit).
+  bool scan_number(NumberText& out);
   bool parse_string_raw(std::string_view& out, bool validate_utf8, bool keep);
   bool read_tree(Value& out, bool sorted);
   bool fail_at(std::string message, std::size_t offset);
@@ -132,6 +166,47 @@ class Reader {
   bool has_error_ = false;
   std::string scratch_;
 };
+
+template <class Element>
+bool Reader::for_each_element(Element&& element, std::size_t limit) {
+  if (!enter()) return false;
+  bool first = true;
+  bool has = true;
+  for (std::size_t n = 0; n < limit; ++n) {
+    if (!next_element(first, has)) return false;
+    if (!has) break;
+    if (!element()) {
+      place_error_in_array();
+      return false;
+    }
+  }
+  leave();
+  return end_array();
+}
+
+template <class KeyCheck, class Member>
+bool Reader::for_each_member(KeyCheck&& key_check, Member&& member) {
+  if (!enter()) return false;
+  bool first = true;
+  bool has = true;
+  std::string_view key;
+  for (;;) {
+    if (!next_key(first, has, key)) return false;
+    if (!has) break;
+    if (!key_check(key)) {
+      skip_ws();
+      place_error();
+      return false;
+    }
+    if (!colon()) return false;
+    if (!member(key)) {
+      place_error_in_object();
+      return false;
+    }
+  }
+  leave();
+  return end_object();
+}
 
 // Reading kinds from an already parsed (or buffered) Value. Errors carry no position.
 class TreeReader {

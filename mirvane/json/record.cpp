@@ -22,10 +22,35 @@ std::string duplicate_field(std::string_view key) {
   return "duplicate field `" + std::string(key) + "`";
 }
 
-// The first required member not given, in declaration order, or size().
+std::string missing_field(std::string_view key) {
+  return "missing field `" + std::string(key) + "`";
+}
+
+// The member a key names, or shape.size() for a key that names none, marked in `seen`;
+// `repeated` when it was marked already.
+std::size_t claim_key(const RecordShape& shape, std::string_view key, std::uint64_t& seen,
+                      bool& repeated) {
+  const std::size_t i = shape.index_of(key);
+  if (i == shape.size()) return i;
+  const std::uint64_t bit = std::uint64_t{1} << i;
+  repeated = (seen & bit) != 0;
+  seen |= bit;
+  return i;
+}
+
+// After the object form: the first required member not given, in declaration order, or size().
 std::size_t first_missing(const RecordShape& shape, std::uint64_t seen) {
   for (std::size_t i = 0; i < shape.size(); ++i) {
     if (shape.presence[i] == Presence::Required && !(seen & (std::uint64_t{1} << i))) return i;
+  }
+  return shape.size();
+}
+
+// After an array form of `given` members: the first member past its end that is not
+// defaulted, or size(). The invalid length names that member's index.
+std::size_t first_cut_off(const RecordShape& shape, std::size_t given) {
+  for (std::size_t i = given; i < shape.size(); ++i) {
+    if (shape.presence[i] != Presence::Defaulted) return i;
   }
   return shape.size();
 }
@@ -36,62 +61,31 @@ bool read_record(Reader& r, const RecordShape& shape, void* ctx, ReadMember memb
                  std::uint64_t& seen) {
   seen = 0;
   const int c = r.peek();
+  const std::size_t none = shape.size();
   if (c == '{') {
-    if (!r.enter()) return false;
-    r.advance();
-    bool first = true;
-    bool has = false;
-    std::string_view key;
-    for (;;) {
-      if (!r.next_key(first, has, key)) return false;
-      if (!has) break;
-      const std::size_t i = shape.index_of(key);
-      if (i == shape.size()) {
-        if (!r.colon() || !r.skip_value()) return false;
-        continue;
-      }
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      if (seen & bit) {
-        r.fail(duplicate_field(shape.keys[i]));
-        r.place_error_in_object();
-        return false;
-      }
-      seen |= bit;
-      if (!r.colon()) return false;
-      if (!member(r, i, ctx)) {
-        r.place_error_in_object();
-        return false;
-      }
-    }
-    r.leave();
-    if (!r.end_object()) return false;
+    std::size_t i = none;  // the member of the current key
+    const bool ok = r.for_each_member(
+        [&](std::string_view key) {
+          bool repeated = false;
+          i = claim_key(shape, key, seen, repeated);
+          return !repeated || r.fail(duplicate_field(shape.keys[i]));
+        },
+        [&](std::string_view) { return i == none ? r.skip_value() : member(r, i, ctx); });
+    if (!ok) return false;
+    // Placed after the closing brace.
     const std::size_t missing = first_missing(shape, seen);
-    if (missing != shape.size()) {
-      return r.fail_here("missing field `" + std::string(shape.keys[missing]) + "`");
-    }
-    return true;
+    return missing == none || r.fail_here(missing_field(shape.keys[missing]));
   }
   if (c == '[') {
-    if (!r.enter()) return false;
-    r.advance();
-    bool first = true;
-    bool has = true;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-      if (has && !r.next_element(first, has)) return false;
-      if (!has) {
-        if (shape.presence[i] == Presence::Defaulted) continue;
-        r.fail(invalid_length(i, shape));
-        r.place_error_in_array();
-        return false;
-      }
-      seen |= std::uint64_t{1} << i;
-      if (!member(r, i, ctx)) {
-        r.place_error_in_array();
-        return false;
-      }
-    }
-    r.leave();
-    return r.end_array();
+    std::size_t n = 0;  // members given
+    const auto next = [&] {
+      seen |= std::uint64_t{1} << n;
+      return member(r, n++, ctx);
+    };
+    if (!r.for_each_element(next, none)) return false;
+    // Placed after the closing bracket.
+    const std::size_t cut = first_cut_off(shape, n);
+    return cut == none || r.fail_here(invalid_length(cut, shape));
   }
   return r.invalid_type(shape.expected);
 }
@@ -101,29 +95,22 @@ bool read_record(TreeReader& r, const Value& v, const RecordShape& shape, void* 
   seen = 0;
   if (v.is_object()) {
     for (const auto& [key, e] : v.as_object()) {
-      const std::size_t i = shape.index_of(key);
-      if (i == shape.size()) continue;
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      if (seen & bit) return r.fail(duplicate_field(shape.keys[i]));
-      seen |= bit;
-      if (!member(r, i, e, ctx)) return false;
+      bool repeated = false;
+      const std::size_t i = claim_key(shape, key, seen, repeated);
+      if (repeated) return r.fail(duplicate_field(shape.keys[i]));
+      if (i != shape.size() && !member(r, i, e, ctx)) return false;
     }
     const std::size_t missing = first_missing(shape, seen);
-    if (missing != shape.size()) {
-      return r.fail("missing field `" + std::string(shape.keys[missing]) + "`");
-    }
-    return true;
+    return missing == shape.size() || r.fail(missing_field(shape.keys[missing]));
   }
   if (v.is_array()) {
     const auto& arr = v.as_array();
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-      if (i >= arr.size()) {
-        if (shape.presence[i] == Presence::Defaulted) continue;
-        return r.fail(invalid_length(i, shape));
-      }
+    for (std::size_t i = 0; i < arr.size() && i < shape.size(); ++i) {
       seen |= std::uint64_t{1} << i;
       if (!member(r, i, arr[i], ctx)) return false;
     }
+    const std::size_t cut = first_cut_off(shape, arr.size());
+    if (cut != shape.size()) return r.fail(invalid_length(cut, shape));
     if (arr.size() > shape.size()) {
       return r.fail("invalid length " + std::to_string(arr.size()) +
                     ", expected fewer elements in array");

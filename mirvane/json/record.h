@@ -229,25 +229,22 @@ class RecordDef {
     return ok;
   }
 
-  static bool read_member(Reader& r, std::size_t i, void* c) {
+  // Reads member i of the record in `c` through its codec, from `source` (a Reader, or a
+  // TreeReader and the member's Value).
+  template <class... Source>
+  static bool read_member_from(std::size_t i, void* c, Source&... source) {
     auto* ctx = static_cast<Ctx*>(c);
     return ctx->def->visit(
         i,
         [&](const auto& fld) {
           using Fld = std::decay_t<decltype(fld)>;
-          return codec_of<Fld>::read(r, ctx->out->*fld.member);
+          return codec_of<Fld>::read(source..., ctx->out->*fld.member);
         },
         kIndices);
   }
+  static bool read_member(Reader& r, std::size_t i, void* c) { return read_member_from(i, c, r); }
   static bool read_tree_member(TreeReader& r, std::size_t i, const Value& v, void* c) {
-    auto* ctx = static_cast<Ctx*>(c);
-    return ctx->def->visit(
-        i,
-        [&](const auto& fld) {
-          using Fld = std::decay_t<decltype(fld)>;
-          return codec_of<Fld>::read(r, v, ctx->out->*fld.member);
-        },
-        kIndices);
+    return read_member_from(i, c, r, v);
   }
 
   template <class Fld>

@@ -106,53 +106,45 @@ void Writer::newline_indent() {
   out_.append(has_items_.size() * 2, ' ');
 }
 
-void Writer::before_value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
+void Writer::separate() {
   if (has_items_.empty()) return;
   if (has_items_.back()) out_.push_back(',');
   if (layout_ == Layout::Pretty) newline_indent();
   has_items_.back() = true;
 }
 
-void Writer::key(std::string_view k) {
-  if (!has_items_.empty()) {
-    if (has_items_.back()) out_.push_back(',');
-    if (layout_ == Layout::Pretty) newline_indent();
-    has_items_.back() = true;
+void Writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
   }
+  separate();
+}
+
+void Writer::key(std::string_view k) {
+  separate();
   append_escaped(out_, k);
   out_ += layout_ == Layout::Pretty ? ": " : ":";
   after_key_ = true;
 }
 
-void Writer::begin_object() {
+void Writer::open(char bracket) {
   before_value();
-  out_.push_back('{');
+  out_.push_back(bracket);
   has_items_.push_back(false);
 }
 
-void Writer::end_object() {
+void Writer::close(char bracket) {
   const bool had = has_items_.back();
   has_items_.pop_back();
   if (had && layout_ == Layout::Pretty) newline_indent();
-  out_.push_back('}');
+  out_.push_back(bracket);
 }
 
-void Writer::begin_array() {
-  before_value();
-  out_.push_back('[');
-  has_items_.push_back(false);
-}
-
-void Writer::end_array() {
-  const bool had = has_items_.back();
-  has_items_.pop_back();
-  if (had && layout_ == Layout::Pretty) newline_indent();
-  out_.push_back(']');
-}
+void Writer::begin_object() { open('{'); }
+void Writer::end_object() { close('}'); }
+void Writer::begin_array() { open('['); }
+void Writer::end_array() { close(']'); }
 
 void Writer::null() {
   before_value();
@@ -164,19 +156,16 @@ void Writer::boolean(bool b) {
   out_ += b ? "true" : "false";
 }
 
-void Writer::u64(std::uint64_t v) {
+template <class I>
+void Writer::integer(I v) {
   before_value();
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   out_.append(buf, res.ptr);
 }
 
-void Writer::i64(std::int64_t v) {
-  before_value();
-  char buf[24];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, res.ptr);
-}
+void Writer::u64(std::uint64_t v) { integer(v); }
+void Writer::i64(std::int64_t v) { integer(v); }
 
 void Writer::f64(double v) {
   if (!std::isfinite(v)) return null();

@@ -42,8 +42,15 @@ class Writer {
   std::string take() { return std::move(out_); }
 
  private:
+  // Starts a member or element: a comma after an earlier one and, when pretty, a new line.
+  void separate();
+  // The same before a value, unless it follows its key.
   void before_value();
   void newline_indent();
+  void open(char bracket);
+  void close(char bracket);
+  template <class I>
+  void integer(I v);
 
   std::string out_;
   Layout layout_;

@@ -45,6 +45,9 @@ TEST(NativeRecords, ReadAndWrite) {
       {"{\"exclude\":[\"a\\\\b\"]}", "{\"exclude\":[\"a\\\\b\"]}"},
       // The duplicate is reported when its key has been read, before its (broken) value.
       {"{\"exclude\":[], \"exclude\" : [1,", "duplicate field `exclude` at line 1 column 25"},
+      // ... right after the key and its whitespace, whatever follows it.
+      {"{\"exclude\":[\"a\"],\"exclude\"}", "duplicate field `exclude` at line 1 column 26"},
+      {"{\"exclude\":[\"a\"],\"exclude\"  }", "duplicate field `exclude` at line 1 column 28"},
   };
   for (const auto& c : extract) EXPECT_EQ(outcome<Extract>(c.input), c.expected) << c.input;
 

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/fs.h"
 #include "platform/known_folder.h"
 #include "platform/system_info.h"
 #include "platform/utf8.h"
-#include "tests/core/support/temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace ostrel {
 namespace {
@@ -161,13 +163,41 @@ TEST(Utf8Test, ValidityAndLossyReplacement) {
   }
 }
 
+// The decoder reads what is well formed and replaces what is not exactly as utf8_lossy does.
+TEST(Utf8Test, NextCodePointDecodesAndReplacesLikeLossy) {
+  struct Case {
+    std::string in;
+    std::vector<char32_t> code_points;
+  } cases[] = {
+      {"a\x7F", {U'a', 0x7F}},
+      {"\xC2\x85\xC2\xA0", {0x85, 0xA0}},
+      {"\xE2\x80\xA8\xE3\x80\x80", {0x2028, 0x3000}},
+      {"\xF0\x9F\x98\x80!", {0x1F600, U'!'}},
+      {"\xF4\x8F\xBF\xBF", {0x10FFFF}},
+      {"\xC0\xA0", {0xFFFD, 0xFFFD}},            // an overlong space is no space
+      {"\xE2\x82" "A", {0xFFFD, U'A'}},          // cut short: one replacement
+      {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // surrogate
+      {"\xF0\x9F", {0xFFFD}},                    // cut off at the end
+  };
+  for (const Case& c : cases) {
+    std::vector<char32_t> got;
+    std::string again;
+    for (size_t pos = 0; pos < c.in.size();) {
+      got.push_back(next_code_point(c.in, pos));
+      append_utf8(again, got.back());
+    }
+    EXPECT_EQ(got, c.code_points) << c.in;
+    EXPECT_EQ(again, utf8_lossy(c.in)) << c.in;
+  }
+}
+
 TEST(SystemInfoTest, ScanFindsThisProcessWithItsArguments) {
   auto processes = list_processes();
   auto self = std::find_if(processes.begin(), processes.end(), [](const ProcessInfo& p) { return p.pid == ::getpid(); });
   ASSERT_NE(self, processes.end());
-  EXPECT_EQ(self->name, "core_tests");
+  EXPECT_EQ(self->name, "platform_tests");
   ASSERT_FALSE(self->args.empty());
-  EXPECT_NE(self->args[0].find("core_tests"), std::string::npos);
+  EXPECT_NE(self->args[0].find("platform_tests"), std::string::npos);
 }
 
 TEST(SystemInfoTest, TotalMemoryMatchesProcMeminfo) {
