@@ -1,7 +1,8 @@
 import type { MouseEvent } from "react";
-import { currentWindow } from "./lib/ipc";
+import { currentWindow } from "../lib/ipc";
 
-// The frameless window's own title bar: a drag strip over the whole width except the close button.
+// The frameless window's own title bar, over the top 24 px of every page: a drag strip over the
+// whole width except the close button.
 export function TitleBar() {
   const onStripMouseDown = (e: MouseEvent<HTMLDivElement>) => {
     if (e.button !== 0) return;
@@ -16,9 +17,14 @@ export function TitleBar() {
   };
 
   return (
-    <div className="titlebar">
-      <div className="titlebar-drag" data-drag-region="" onMouseDown={onStripMouseDown} />
-      <button type="button" className="titlebar-close" aria-label="Fechar" onClick={onClose}>
+    <div className="titlebar absolute top-0 left-0 z-50 h-6 w-full">
+      <div className="absolute top-0 left-0 h-full w-[calc(100%-30px)]" data-drag-region="" onMouseDown={onStripMouseDown} />
+      <button
+        type="button"
+        aria-label="Fechar"
+        onClick={onClose}
+        className="absolute top-0 right-1 h-[23px] w-[30px] cursor-pointer rounded text-center text-[17px] leading-[23px] text-white transition hover:bg-red-500 hover:opacity-80"
+      >
         ×
       </button>
     </div>

@@ -1,19 +1,26 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { currentWindow, invoke, listen } from "./ipc";
 
 type Message = { cmd: string; args: Record<string, unknown> };
 
-// A bridge that answers the way the shell does: "ostrel-reply:" + {"ok", "v"}.
+let relay: ((e: Event) => void) | null = null;
+const texts: unknown[] = [];
+
+// A relay that answers the way the shell's does: it takes each "ostrel:call" (cancelling it),
+// reads its message as the JSON text of one call, and replies later with "ostrel:reply" carrying
+// "ostrel-reply:" + {"ok", "v"}.
 function installBridge(answer: (m: Message) => { ok: boolean; v: unknown }) {
   const calls: Message[] = [];
-  const postMessage = vi.fn(async (m: Message) => {
+  relay = (e: Event) => {
+    e.preventDefault();
+    const { id, message } = (e as CustomEvent).detail as { id: string; message: unknown };
+    texts.push(message);
+    const m = JSON.parse(message as string) as Message;
     calls.push(m);
-    return "ostrel-reply:" + JSON.stringify(answer(m));
-  });
-  Object.defineProperty(globalThis, "webkit", {
-    value: { messageHandlers: { ostrel: { postMessage } } },
-    configurable: true,
-  });
+    const reply = "ostrel-reply:" + JSON.stringify(answer(m));
+    setTimeout(() => window.dispatchEvent(new CustomEvent("ostrel:reply", { detail: { id, reply } })), 0);
+  };
+  window.addEventListener("ostrel:call", relay);
   return calls;
 }
 
@@ -22,7 +29,9 @@ function push(detail: unknown) {
 }
 
 afterEach(() => {
-  delete (globalThis as { webkit?: unknown }).webkit;
+  if (relay) window.removeEventListener("ostrel:call", relay);
+  relay = null;
+  texts.length = 0;
 });
 
 describe("invoke", () => {
@@ -46,6 +55,51 @@ describe("invoke", () => {
 
   it("rejects instead of throwing when the page has no bridge", async () => {
     await expect(invoke("plugin:app|version")).rejects.toThrow(/bridge/);
+  });
+
+  it("sends each call as one JSON text, names whole", async () => {
+    const calls = installBridge((m) => ({ ok: false, v: `Command ${m.cmd} not found` }));
+    await expect(invoke("get_system_ram\u0000x")).rejects.toBe("Command get_system_ram\u0000x not found");
+    await expect(invoke("set_root_dir", { path: "/é \u2028" })).rejects.toBeDefined();
+    expect(texts).toEqual([
+      '{"cmd":"get_system_ram\\u0000x","args":{}}',
+      '{"cmd":"set_root_dir","args":{"path":"/é \u2028"}}',
+    ]);
+    expect(calls[0].cmd).toHaveLength(16);
+  });
+
+  it("sends typed arrays and buffers as a base64 byte payload", async () => {
+    installBridge(() => ({ ok: true, v: null }));
+    const bytes = new Uint8Array([0, 1, 2, 250, 255]);
+    await invoke("a", bytes);
+    await invoke("b", bytes.buffer);
+    await invoke("c", new Uint16Array([0x0201]).subarray(0, 1));
+    await invoke("d", new Uint8Array(0));
+    expect(texts).toEqual([
+      '{"cmd":"a","bytes":"AAEC+v8="}',
+      '{"cmd":"b","bytes":"AAEC+v8="}',
+      '{"cmd":"c","bytes":"AQI="}',
+      '{"cmd":"d","bytes":""}',
+    ]);
+  });
+
+  it("matches each reply to its own call, in any order", async () => {
+    const held: Array<() => void> = [];
+    relay = (e: Event) => {
+      e.preventDefault();
+      const { id, message } = (e as CustomEvent).detail as { id: string; message: string };
+      const reply = "ostrel-reply:" + JSON.stringify({ ok: true, v: JSON.parse(message).cmd });
+      held.push(() => window.dispatchEvent(new CustomEvent("ostrel:reply", { detail: { id, reply } })));
+    };
+    window.addEventListener("ostrel:call", relay);
+    const first = invoke<string>("first");
+    const second = invoke<string>("second");
+    // A stray reply for no call of ours changes nothing.
+    window.dispatchEvent(new CustomEvent("ostrel:reply", { detail: { id: "test-1", reply: "ostrel-reply:{}" } }));
+    held[1]();
+    held[0]();
+    await expect(second).resolves.toBe("second");
+    await expect(first).resolves.toBe("first");
   });
 });
 

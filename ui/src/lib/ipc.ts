@@ -1,30 +1,31 @@
 // The front end's client of the shell's command bridge. Pages talk to the shell only through
 // this module: commands (`invoke`), pushed events (`listen`) and the window's own commands.
 //
-// Wire form: the shell exposes window.webkit.messageHandlers.ostrel, whose postMessage({ cmd,
-// args }) returns a promise of the shell's reply. The shell replies with the text REPLY_MARK
-// followed by the JSON object {"ok": boolean, "v": value}: `v` is the answer when ok, else the
-// rejection value (usually an error text). Pushed events arrive as the DOM event "ostrel:event"
-// on window, with detail { handler, event, id, payload }.
+// Wire form: each call is one JSON text, {"cmd": name, "args": {...}} (or, for a byte payload,
+// {"cmd": name, "bytes": base64}), handed to the shell's relay with the DOM event "ostrel:call"
+// {detail: {id, message}} dispatched cancelable on window; the relay cancels the event when it
+// takes the call, and answers with the DOM event "ostrel:reply" {detail: {id, reply}}. The reply
+// is the text REPLY_MARK followed by the JSON object {"ok": boolean, "v": value}: `v` is the
+// answer when ok, else the rejection value (usually an error text). The bridge itself is out of
+// the page's reach: the relay forwards only strings of at most 1 MiB, so no script value is ever
+// converted by the web view. Pushed events arrive as the DOM event "ostrel:event" on window, with
+// detail { handler, event, id, payload }.
 
 const REPLY_MARK = "ostrel-reply:";
+const CALL_EVENT = "ostrel:call";
+const REPLY_EVENT = "ostrel:reply";
 const PAGE_EVENT = "ostrel:event";
 
 // Only the window "main" has the bridge, so the window the page runs in is always "main".
 const CURRENT_WINDOW = "main";
 
-interface Bridge {
-  postMessage(message: { cmd: string; args: unknown }): Promise<unknown>;
-}
+const NO_BRIDGE = "The launcher's command bridge is not available on this page";
 
-function bridge(): Bridge {
-  const w = globalThis as unknown as {
-    webkit?: { messageHandlers?: { ostrel?: Bridge } };
-  };
-  const b = w.webkit?.messageHandlers?.ostrel;
-  if (!b) throw new Error("The launcher's command bridge is not available on this page");
-  return b;
-}
+type Pending = { resolve: (v: unknown) => void; reject: (e: unknown) => void };
+
+const pending = new Map<string, Pending>();
+let nextCall = 1;
+let awaitingReplies = false;
 
 function unwrap<T>(reply: unknown): T {
   if (typeof reply === "string" && reply.startsWith(REPLY_MARK)) {
@@ -36,9 +37,56 @@ function unwrap<T>(reply: unknown): T {
   return reply as T;
 }
 
-export async function invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reply = await bridge().postMessage({ cmd, args });
-  return unwrap<T>(reply);
+function onReply(ev: Event) {
+  const d = (ev as CustomEvent).detail as { id?: unknown; reply?: unknown } | undefined;
+  if (!d || typeof d.id !== "string") return;
+  const p = pending.get(d.id);
+  if (!p) return;
+  pending.delete(d.id);
+  try {
+    p.resolve(unwrap(d.reply));
+  } catch (e) {
+    p.reject(e);
+  }
+}
+
+function base64(bytes: Uint8Array): string {
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(text);
+}
+
+// The call as the bridge reads it. Typed arrays and buffers go as a byte payload.
+function encode(cmd: string, args: unknown): string {
+  if (args instanceof ArrayBuffer) return JSON.stringify({ cmd, bytes: base64(new Uint8Array(args)) });
+  if (ArrayBuffer.isView(args)) {
+    const view = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    return JSON.stringify({ cmd, bytes: base64(view) });
+  }
+  return JSON.stringify({ cmd, args });
+}
+
+export function invoke<T>(cmd: string, args: Record<string, unknown> | ArrayBuffer | ArrayBufferView = {}): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    if (!awaitingReplies) {
+      window.addEventListener(REPLY_EVENT, onReply);
+      awaitingReplies = true;
+    }
+    const id = `ipc-${nextCall++}`;
+    pending.set(id, { resolve: resolve as (v: unknown) => void, reject });
+    let taken = false;
+    try {
+      const message = encode(cmd, args);
+      taken = !window.dispatchEvent(new CustomEvent(CALL_EVENT, { detail: { id, message }, cancelable: true }));
+    } catch (e) {
+      pending.delete(id);
+      reject(e);
+      return;
+    }
+    if (!taken && pending.delete(id)) reject(new Error(NO_BRIDGE));
+  });
 }
 
 export interface EventMessage<T> {

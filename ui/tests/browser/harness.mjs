@@ -1,7 +1,8 @@
 // Shared set-up of the browser tests: build the front end into a temporary folder, serve it on
 // 127.0.0.1 the way the shell does (exact file, else the entry page), and drive Debian's chromium
-// through playwright-core with the shell's bridge replaced by a recording fake.
-import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
+// through playwright-core. Each page gets a context of its own (its own local and session storage)
+// of the window's size, 980 by 552, with the shell's bridge replaced by a recording fake.
+import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, extname, join, resolve, sep } from "node:path";
@@ -9,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { chromium } from "playwright-core";
 import { installFakeBridge } from "./fake-bridge.mjs";
+import { decodePng } from "./png.mjs";
 
 const uiDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -68,35 +70,70 @@ export async function serveFolder(root) {
 }
 
 export async function startBrowser() {
-  const profile = await mkdtemp(join(tmpdir(), "ostrel-ui-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
+  const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     headless: true,
     chromiumSandbox: false,
     args: CHROMIUM_ARGS,
-    viewport: { width: 980, height: 552 },
   });
-  // Only our loopback server is reachable: the front end must not depend on the network.
-  await context.route(/^(?!http:\/\/127\.0\.0\.1:)/, (route) => route.abort());
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      await rm(profile, { recursive: true, force: true });
-    },
-  };
+  return { browser, close: () => browser.close() };
 }
 
-// Opens `url` in a fresh page whose bridge answers through `answers` (command name -> value, or
-// { reject: value }). Returns the page and a function that reads the calls the page made.
-export async function openPage(context, url, answers = {}) {
+// Opens `url` in a fresh context whose bridge answers as `setup` says (see fake-bridge.mjs).
+export async function openPage(browser, url, setup = {}) {
+  const context = await browser.newContext({ viewport: { width: 980, height: 552 } });
+  // Only our loopback server is reachable: the front end must not depend on the network.
+  const blocked = [];
+  await context.route(/^(?!http:\/\/127\.0\.0\.1:)/, (route) => {
+    blocked.push(route.request().url());
+    return route.abort();
+  });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.addInitScript(installFakeBridge, answers);
+  const consoleLines = [];
+  page.on("console", (m) => consoleLines.push(m.text()));
+  await page.addInitScript(installFakeBridge, setup);
   await page.goto(url);
-  const calls = () => page.evaluate(() => window.__bridgeCalls.slice());
-  return { page, calls, errors };
+  return {
+    page,
+    errors,
+    blocked,
+    consoleLines,
+    calls: () => page.evaluate(() => window.__bridgeCalls.slice()),
+    allCalls: () => page.evaluate(() => JSON.parse(sessionStorage.getItem("__fake_calls") || "[]")),
+    secrets: () => page.evaluate(() => JSON.parse(sessionStorage.getItem("__fake_secrets") || "{}")),
+    entry: () => page.evaluate(() => localStorage.getItem("OstrelLauncher_settings")),
+    emit: (event, payload) => page.evaluate(([e, p]) => window.__emit(e, p), [event, payload]),
+    setAnswer: (cmd, spec) => page.evaluate(([c, s]) => window.__setAnswer(c, s), [cmd, spec]),
+    release: (cmd, spec) => page.evaluate(([c, s]) => window.__release(c, s), [cmd, spec]),
+    waitForCall: (cmd, count = 1) =>
+      page.waitForFunction(([c, n]) => window.__bridgeCalls.filter((m) => m.cmd === c).length >= n, [cmd, count], {
+        timeout: 5000,
+      }),
+    close: () => context.close(),
+  };
+}
+
+// A screenshot of the whole window, checked for content: 980 by 552, a picture of many colours,
+// drawn in the middle and transparent in the very corners (the window's rounded edge). With
+// OSTREL_UI_SCREENSHOTS=<folder> it is also saved there as <name>.png.
+export async function checkedScreenshot(page, name) {
+  const png = await page.screenshot({ omitBackground: true });
+  const dir = process.env.OSTREL_UI_SCREENSHOTS;
+  if (dir) {
+    await mkdir(dir, { recursive: true });
+    await writeFile(join(dir, `${name}.png`), png);
+  }
+  const img = decodePng(png);
+  const colours = new Set();
+  for (let i = 0; i < img.data.length; i += 4 * 7) colours.add(img.data.readUInt32BE(i));
+  return {
+    width: img.width,
+    height: img.height,
+    colours: colours.size,
+    pixel: (x, y) => Array.from(img.data.subarray((y * img.width + x) * 4, (y * img.width + x) * 4 + 4)),
+  };
 }
 
 export { rm };

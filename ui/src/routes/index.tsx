@@ -1,0 +1,2 @@
+// The page module of "/".
+export { IndexGate as component } from "../pages/index/IndexGate";

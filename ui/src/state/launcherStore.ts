@@ -1,0 +1,456 @@
+// The launcher state shared by every page: the player's settings, the progress figures, the console
+// lines, the root directory and the newest launcher release, with the start-up sequence, the
+// running-game poll, the token refresh and release check timers, the backend's events and the
+// operations the pages call. One LauncherStore lives per page load; LauncherProvider (launcher.tsx)
+// holds it and hands it to React.
+import * as config from "../config";
+import { errorText } from "../lib/errors";
+import { currentWindow, invoke, listen } from "../lib/ipc";
+import { loadPage } from "../lib/navigation";
+import { AuthService } from "./authService";
+import type { UserSettingsStore } from "./settingsStore";
+import { withoutTokens } from "./settingsStore";
+import type {
+  GitHubRelease,
+  LogEntry,
+  MicrosoftAccount,
+  ProgressStatus,
+  StoredUserSettings,
+  UserSettings,
+} from "./types";
+import { DEFAULT_USERNAME } from "./types";
+
+export const RUNNING_POLL_MS = 2000;
+export const RELEASE_CHECK_MS = 1_800_000;
+export const TOKEN_REFRESH_MARGIN_S = 120;
+export const MAX_LOG_LINES = 5000;
+// The longest single wait a browser timer takes; longer waits are taken in steps.
+const MAX_TIMER_MS = 2_147_483_647;
+
+export interface LauncherValues {
+  userSettings: StoredUserSettings;
+  progressStatus: ProgressStatus;
+  progressMessage: string;
+  progressCurrent: number;
+  progressTotal: number;
+  rootPath: string;
+  logs: LogEntry[];
+  launcherUpdate: GitHubRelease | null;
+}
+
+export interface LauncherOperations {
+  updateUserSettings(partial: Partial<StoredUserSettings>): Promise<void>;
+  Logout(): Promise<void>;
+  LaunchMinecraft(): Promise<void>;
+  checkModpackUpdate(): Promise<boolean>;
+  updateModpack(): Promise<void>;
+  updateRootPath(path: string): Promise<void>;
+  checkLauncherUpdate(): Promise<void>;
+  updateLogs(entry: LogEntry): void;
+  setProgressStatus(status: ProgressStatus): void;
+}
+
+export type LauncherState = LauncherValues & LauncherOperations;
+
+export interface LauncherDeps {
+  settingsStore: UserSettingsStore;
+  auth?: AuthService;
+  // Loads another page of the front end (a full page load).
+  navigate?: (path: string) => void;
+  now?: () => number;
+}
+
+const launcherLine = (message: string): LogEntry => ({ message: "[Launcher] " + message, type: "launcher" });
+
+function asText(v: unknown): string {
+  if (v === null) return "null";
+  if (typeof v === "string") return v;
+  return errorText(v);
+}
+
+function accountOf(settings: StoredUserSettings): MicrosoftAccount | null {
+  const a = settings.microsoftAccount;
+  return a && typeof a === "object" ? a : null;
+}
+
+// The launch settings of launch_ostrel, made from the stored settings.
+export function launchSettings(settings: StoredUserSettings): UserSettings {
+  return {
+    username: settings.username,
+    allocatedRam: settings.allocatedRam,
+    authMethod: settings.authMethod,
+    microsoftAccount: accountOf(settings),
+    clientToken: settings.clientToken ? settings.clientToken : null,
+  };
+}
+
+// The status a progress event's component sets, or null for one that leaves it.
+export function statusForComponent(component: unknown): ProgressStatus | null {
+  const c = typeof component === "string" ? component : "";
+  if (c === "launch") return "launch";
+  if (c === "done") return "done";
+  if (c.includes("downloading")) return "downloading";
+  if (c.includes("installing")) return "installing";
+  return null;
+}
+
+const num = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) ? v : Number(v) || 0);
+
+export class LauncherStore implements LauncherOperations {
+  private values: LauncherValues;
+  private readonly listeners = new Set<() => void>();
+  private readonly settingsStore: UserSettingsStore;
+  private readonly auth: AuthService;
+  private readonly navigate: (path: string) => void;
+  private readonly now: () => number;
+
+  private started = false;
+  private stopped = false;
+  private pollTimer: ReturnType<typeof setInterval> | null = null;
+  private pollGeneration = 0;
+  private releaseTimer: ReturnType<typeof setInterval> | null = null;
+  private tokenTimer: ReturnType<typeof setTimeout> | null = null;
+  private tokenKey: string | null = null;
+  private unlisteners: Array<() => Promise<void>> = [];
+  private launchInFlight = false;
+  private frameRequested = false;
+
+  constructor(deps: LauncherDeps) {
+    this.settingsStore = deps.settingsStore;
+    this.auth = deps.auth ?? AuthService.getInstance();
+    this.navigate = deps.navigate ?? loadPage;
+    this.now = deps.now ?? (() => Date.now());
+    this.values = {
+      // The stored settings are in place before any page renders.
+      userSettings: this.settingsStore.getUserSettings(),
+      progressStatus: "modpack_update",
+      progressMessage: "",
+      progressCurrent: 0,
+      progressTotal: 0,
+      rootPath: "",
+      logs: [],
+      launcherUpdate: null,
+    };
+  }
+
+  // --- React's view of the store -------------------------------------------------------------
+
+  getValues = (): LauncherValues => this.values;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  // Values change at once; the pages hear of it at once too, except for new console lines alone,
+  // which are announced at most once per frame (a game can print hundreds of lines a second).
+  private set(patch: Partial<LauncherValues>): void {
+    const before = this.values;
+    this.values = { ...before, ...patch };
+    if (patch.progressStatus !== undefined && patch.progressStatus !== before.progressStatus) this.restartPoll();
+    if (patch.userSettings !== undefined) this.armTokenTimer();
+    const keys = Object.keys(patch);
+    if (keys.length === 1 && keys[0] === "logs") this.notifySoon();
+    else this.notify();
+  }
+
+  private notifySoon(): void {
+    if (this.frameRequested) return;
+    this.frameRequested = true;
+    const run = () => {
+      if (this.frameRequested) this.notify();
+    };
+    if (typeof requestAnimationFrame === "function") requestAnimationFrame(run);
+    else setTimeout(run, 16);
+  }
+
+  private notify(): void {
+    this.frameRequested = false;
+    for (const l of this.listeners) l();
+  }
+
+  // --- start-up and shut-down ----------------------------------------------------------------
+
+  // Starts the poll, the start-up steps, the event subscriptions and the release check timer (the
+  // stored settings are already in place: the constructor copied them).
+  start(): void {
+    if (this.started) return;
+    this.started = true;
+    this.startPoll();
+    void this.startupSteps();
+    this.subscribeEvents();
+    this.releaseTimer = setInterval(() => void this.checkLauncherUpdate(), RELEASE_CHECK_MS);
+  }
+
+  stop(): void {
+    this.stopped = true;
+    this.pollGeneration++;
+    if (this.pollTimer) clearInterval(this.pollTimer);
+    if (this.releaseTimer) clearInterval(this.releaseTimer);
+    if (this.tokenTimer) clearTimeout(this.tokenTimer);
+    this.pollTimer = this.releaseTimer = this.tokenTimer = null;
+    for (const un of this.unlisteners) void un().catch(() => undefined);
+    this.unlisteners = [];
+  }
+
+  private async startupSteps(): Promise<void> {
+    // (a) the stored settings
+    const settings = this.settingsStore.getUserSettings();
+    this.set({ userSettings: settings });
+    this.updateLogs(launcherLine("Loaded UserSettings " + JSON.stringify(withoutTokens(settings))));
+    try {
+      // (b) the root directory
+      const root = asText(await invoke<string>("get_root_dir"));
+      if (this.stopped) return;
+      this.set({ rootPath: root });
+      this.updateLogs(launcherLine("Root Dir: " + root));
+      // (c) the modpack check
+      const pending = await this.checkModpackUpdate();
+      if (this.stopped) return;
+      this.setProgressStatus(pending ? "modpack_update" : "launch");
+      // (d) the first release check
+      await this.checkLauncherUpdate();
+    } catch {
+      // A failed step ends the start-up steps; the timers bring the next release check.
+    }
+  }
+
+  private subscribeEvents(): void {
+    const keep = (p: Promise<() => Promise<void>>) =>
+      p.then(
+        (un) => {
+          if (this.stopped) void un().catch(() => undefined);
+          else this.unlisteners.push(un);
+        },
+        (e: unknown) => {
+          console.error("Event subscription failed:", e);
+          return undefined;
+        },
+      );
+    void keep(listen<unknown>("minecraft-progress", (e) => this.onProgress(e.payload)));
+    void keep(listen<unknown>("logs", (e) => this.onLog(e.payload)));
+    void keep(listen<unknown>("minecraft-started", () => this.setProgressStatus("done"))).then(() => {
+      if (this.stopped) return;
+      return keep(
+        listen<unknown>("minecraft-exited", () =>
+          this.set({ progressStatus: "launch", progressCurrent: 0, progressTotal: 0, progressMessage: "" }),
+        ),
+      );
+    });
+  }
+
+  private onProgress(payload: unknown): void {
+    const p = (payload && typeof payload === "object" ? payload : {}) as Record<string, unknown>;
+    const patch: Partial<LauncherValues> = {
+      progressMessage: typeof p.message === "string" ? p.message : p.message == null ? "" : String(p.message),
+      progressCurrent: num(p.current),
+      progressTotal: num(p.total),
+    };
+    const status = statusForComponent(p.component);
+    if (status) patch.progressStatus = status;
+    this.set(patch);
+  }
+
+  private onLog(payload: unknown): void {
+    const p = (payload && typeof payload === "object" ? payload : {}) as Record<string, unknown>;
+    this.updateLogs({ message: asText(p.message ?? ""), type: asText(p.type ?? "") });
+  }
+
+  // --- the running-game poll -----------------------------------------------------------------
+
+  private startPoll(): void {
+    const generation = ++this.pollGeneration;
+    if (this.pollTimer) clearInterval(this.pollTimer);
+    const poll = () => {
+      invoke<boolean>("is_minecraft_running").then(
+        (running) => {
+          if (generation !== this.pollGeneration) return;
+          if (running === true) this.setProgressStatus("launched");
+          else if (this.values.progressStatus === "launched") this.setProgressStatus("launch");
+        },
+        () => undefined,
+      );
+    };
+    poll();
+    this.pollTimer = setInterval(poll, RUNNING_POLL_MS);
+  }
+
+  private restartPoll(): void {
+    if (this.started && !this.stopped) this.startPoll();
+  }
+
+  // --- the token refresh timer ---------------------------------------------------------------
+
+  private armTokenTimer(): void {
+    if (this.stopped) return;
+    const s = this.values.userSettings;
+    const account = accountOf(s);
+    const key = s.authMethod === "microsoft" && account ? `${s.authMethod}|${String(account.exp)}` : null;
+    if (key === this.tokenKey) return;
+    this.tokenKey = key;
+    if (this.tokenTimer) clearTimeout(this.tokenTimer);
+    this.tokenTimer = null;
+    if (!key || !account) return;
+    const nowS = Math.floor(this.now() / 1000);
+    const wait = Math.max(0, num(account.exp) - nowS - TOKEN_REFRESH_MARGIN_S);
+    if (wait === 0) {
+      void this.refreshToken(account);
+      return;
+    }
+    const due = this.now() + wait * 1000;
+    const step = () => {
+      const left = due - this.now();
+      if (left > 0) {
+        this.tokenTimer = setTimeout(step, Math.min(left, MAX_TIMER_MS));
+        return;
+      }
+      this.tokenTimer = null;
+      void this.refreshToken(account);
+    };
+    this.tokenTimer = setTimeout(step, Math.min(wait * 1000, MAX_TIMER_MS));
+  }
+
+  private async refreshToken(account: MicrosoftAccount): Promise<void> {
+    try {
+      const fresh = await this.auth.refreshMicrosoftToken(account.refreshToken);
+      if (this.stopped) return;
+      await this.updateUserSettings({ authMethod: "microsoft", microsoftAccount: fresh, username: fresh.username });
+    } catch (e) {
+      console.error("Token refresh failed:", e);
+    }
+  }
+
+  // --- operations ----------------------------------------------------------------------------
+
+  updateLogs = (entry: LogEntry): void => {
+    const logs = this.values.logs;
+    const next = logs.length >= MAX_LOG_LINES ? logs.slice(logs.length - MAX_LOG_LINES + 1) : logs.slice();
+    next.push(entry);
+    this.set({ logs: next });
+  };
+
+  setProgressStatus = (status: ProgressStatus): void => {
+    this.set({ progressStatus: status });
+  };
+
+  // Merges `partial` into the settings and stores them; the settings change (and the line is
+  // logged) only once the store has written them. A failing write rejects.
+  updateUserSettings = async (partial: Partial<StoredUserSettings>): Promise<void> => {
+    await this.settingsStore.saveUserSettings(partial);
+    this.set({ userSettings: { ...this.values.userSettings, ...partial } });
+    this.updateLogs(launcherLine("Updated UserSettings"));
+  };
+
+  Logout = async (): Promise<void> => {
+    await this.updateUserSettings({ username: DEFAULT_USERNAME, authMethod: "offline" });
+    this.navigate("/");
+    this.updateLogs(launcherLine("User logout."));
+  };
+
+  // Confirms the account's token, then launches. A second call while one is under way does nothing;
+  // a rejected launch returns the status to "idle" with a console line, then rejects.
+  LaunchMinecraft = async (): Promise<void> => {
+    if (this.launchInFlight) return;
+    if (this.values.progressStatus === "launched") {
+      this.updateLogs(launcherLine("Minecraft já está aberto!"));
+      return;
+    }
+    this.launchInFlight = true;
+    try {
+      this.updateLogs(launcherLine("Called LaunchMinecraft Function"));
+      let settings = this.values.userSettings;
+      const account = accountOf(settings);
+      if (settings.authMethod === "microsoft" && account) {
+        const checked = await this.auth.checkAndRefreshToken(account);
+        if (checked) {
+          const partial = { authMethod: "microsoft", microsoftAccount: checked, username: checked.username };
+          try {
+            await this.updateUserSettings(partial);
+          } catch (e) {
+            // The account could not be stored; the launch still uses it.
+            console.error("Failed to store the checked account:", e);
+          }
+          settings = { ...this.values.userSettings, ...partial };
+        } else {
+          settings = this.values.userSettings;
+        }
+      }
+      const launch = launchSettings(settings);
+      this.updateLogs(launcherLine("Launching minecraft..."));
+      this.setProgressStatus("launching");
+      let answer: unknown;
+      try {
+        answer = await invoke<null>("launch_ostrel", { settings: launch });
+      } catch (e) {
+        this.updateLogs(launcherLine("launch_ostrel error=" + errorText(e)));
+        this.setProgressStatus("idle");
+        throw e;
+      }
+      this.updateLogs(launcherLine("launch_ostrel error=" + asText(answer)));
+      if (this.values.userSettings.minimize_on_launch === true) {
+        try {
+          await currentWindow.minimize();
+          this.updateLogs(launcherLine("Minimized launcher on game start"));
+        } catch (e) {
+          this.updateLogs(launcherLine("Failed to minimize window: " + errorText(e)));
+        }
+      }
+    } finally {
+      this.launchInFlight = false;
+    }
+  };
+
+  checkModpackUpdate = async (): Promise<boolean> => {
+    return (await invoke<boolean>("check_manifest_update")) === true;
+  };
+
+  updateModpack = async (): Promise<void> => {
+    this.setProgressStatus("downloading");
+    try {
+      await invoke<null>("update_modpack");
+      const verified = await invoke<boolean>("verify_modpack");
+      if (verified !== true) {
+        this.updateLogs(launcherLine("Modpack update completed but verification failed."));
+        this.setProgressStatus("idle");
+        return;
+      }
+      if (await this.checkModpackUpdate()) {
+        this.updateLogs(launcherLine("Modpack atualizado, mas ainda há atualizações pendentes."));
+        this.setProgressStatus("modpack_update");
+      } else {
+        this.setProgressStatus("launch");
+      }
+    } catch (e) {
+      this.updateLogs(launcherLine("Failed to update modpack: " + errorText(e)));
+      this.setProgressStatus("idle");
+    }
+  };
+
+  updateRootPath = async (path: string): Promise<void> => {
+    await invoke<null>("set_root_dir", { path });
+    this.set({ rootPath: path });
+    if (await this.checkModpackUpdate()) this.setProgressStatus("modpack_update");
+  };
+
+  checkLauncherUpdate = async (): Promise<void> => {
+    try {
+      const version = asText(await invoke<string>("plugin:app|version"));
+      const release = await invoke<GitHubRelease | null>("check_launcher_update_command", {
+        currentVersion: version,
+        repoOwner: config.releaseRepoOwner,
+        repoName: config.releaseRepoName,
+        token: config.releaseCheckToken ?? null,
+      });
+      if (this.stopped) return;
+      if (release && typeof release === "object" && typeof release.tag_name === "string") {
+        this.set({ launcherUpdate: release });
+        this.updateLogs(launcherLine("Nova versão disponível: " + release.tag_name));
+      } else {
+        this.updateLogs(launcherLine("Launcher está atualizado (versão " + version + ")"));
+      }
+    } catch (e) {
+      console.error("Erro ao verificar atualização do launcher:", e);
+      this.updateLogs(launcherLine("Erro ao verificar atualização: " + errorText(e)));
+    }
+  };
+}
