@@ -54,7 +54,9 @@ std::string machine_java();
 // with javac when the tests were built, as jar entries; empty when javac was not available.
 // The game prints "Fake game started", then one line "arg: <argument>" per argument, sleeps
 // $FAKEWORLD_GAME_SLEEP_MS milliseconds when that is set, prints "Fake game exiting" and ends with
-// the exit code $FAKEWORLD_GAME_EXIT (0 when unset).
+// the exit code $FAKEWORLD_GAME_EXIT (0 when unset). $FAKEWORLD_GAME_REPORT=1 and
+// $FAKEWORLD_GAME_BURST=N add lines after the arguments (its class path, working folder, a line
+// ended by "\r\n", one with bytes that are not UTF-8, N burst lines): see Main.java.
 std::vector<ZipEntry> fake_game_classes();
 
 }  // namespace fakeworld

@@ -1,12 +1,22 @@
 #include "tests/tools/all_records.h"
 
+#include "mirvane/auth/claims.h"
+#include "mirvane/auth/game_login.h"
+#include "mirvane/auth/game_profile.h"
+#include "mirvane/auth/ms_token.h"
+#include "mirvane/auth/xbox_user_token.h"
+#include "mirvane/auth/xsts_token.h"
+#include "mirvane/loader/listings.h"
+#include "mirvane/loader/loader_json.h"
 #include "mirvane/metadata/asset_index.h"
 #include "mirvane/metadata/java_runtime.h"
 #include "mirvane/metadata/natives.h"
 #include "mirvane/metadata/version_manifest.h"
 #include "mirvane/metadata/version_meta.h"
-#include "src/lib/front_end_records.h"
-#include "src/meta/settings_config.h"
+#include "mirvane/modpack/manifest.h"
+#include "mirvane/release/release.h"
+#include "src/commands/front_end_records.h"
+#include "src/layout/pointer_file.h"
 
 namespace ostrel::tools {
 
@@ -15,9 +25,9 @@ namespace ostrel::tools {
 void register_all_records(mirvane::json::RecordRegistry& registry) {
   registry.add<mirvane::version_json::Extract>("Extract");
   registry.add<mirvane::version_json::Natives>("Natives");
-  registry.add_from_value<ostrel::UserSettings>("UserSettings");
-  registry.add_from_value<ostrel::MicrosoftAccount>("MicrosoftAccount");
-  registry.add<ostrel::SettingsConfig>("SettingsConfig");
+  registry.add_from_value<ostrel::commands::UserSettings>("UserSettings");
+  registry.add_from_value<ostrel::commands::MicrosoftAccount>("MicrosoftAccount");
+  registry.add<ostrel::layout::SettingsConfig>("SettingsConfig");
   registry.add<mirvane::version_json::VersionMeta>("VersionMeta");
   registry.add<mirvane::version_json::Downloads>("version_json::Downloads");
   registry.add<mirvane::version_json::AssetIndex>("version_json::AssetIndex");
@@ -50,6 +60,27 @@ void register_all_records(mirvane::json::RecordRegistry& registry) {
   registry.add<mirvane::java_runtime::JavaFileManifest>("JavaFileManifest");
   registry.add<mirvane::java_runtime::File>("java_runtime::File");
   registry.add<mirvane::java_runtime::Downloads>("java_runtime::Downloads");
+  registry.add<mirvane::loader_json::CustomMeta>("CustomMeta");
+  registry.add<mirvane::loader_json::Arguments>("loader_json::Arguments");
+  registry.add<mirvane::loader_json::Library>("loader_json::Library");
+  registry.add<mirvane::loader_json::Installer>("Installer");
+  registry.add<mirvane::loader_json::FabricLoader>("FabricLoader");
+  registry.add<mirvane::loader_json::QuiltLoader>("QuiltLoader");
+  registry.add<mirvane::loader_json::Version>("loader_json::Version");
+  registry.add<mirvane::modpack::Manifest>("Manifest");
+  registry.add<mirvane::modpack::FileEntry>("FileEntry");
+  registry.add<mirvane::release::GitHubRelease>("GitHubRelease");
+  registry.add<mirvane::release::ReleaseAsset>("ReleaseAsset");
+  registry.add<mirvane::auth::MSToken>("MSToken");
+  registry.add<mirvane::auth::XboxToken>("XboxToken");
+  registry.add<mirvane::auth::XstsToken>("XstsToken");
+  registry.add<mirvane::auth::DisplayClaims>("DisplayClaims");
+  registry.add<mirvane::auth::Xui>("Xui");
+  registry.add<mirvane::auth::MinecraftResponse>("MinecraftResponse");
+  registry.add<mirvane::auth::UserProfile>("UserProfile");
+  registry.add<mirvane::auth::Skin>("Skin");
+  registry.add<mirvane::auth::Cape>("Cape");
+  registry.add<mirvane::auth::MCJWTDecoded>("MCJWTDecoded");
 }
 
 }  // namespace ostrel::tools

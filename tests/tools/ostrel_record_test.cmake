@@ -21,4 +21,6 @@ check(Extract "{\"exclude\":[\"META-INF/\"],\"x\":[{}]}" "{\"exclude\":[\"META-I
 check(Extract "{}" "missing field `exclude` at line 1 column 2\n" 0)
 check(Natives "{\"windows\":null}\n" "{}\n" 0)
 check(Natives "[\"a\"]" "invalid length 1, expected struct Natives with 5 elements at line 1 column 5\n" 0)
+check(FileEntry "{\"path\":\"mods/a.jar\",\"size\":1,\"sha1\":\"0000abcd\",\"url\":\"u\"}" "{\"path\":\"mods/a.jar\",\"name\":null,\"directory\":null,\"size\":1,\"hash\":\"0000abcd\",\"url\":\"u\",\"extension\":null}\n" 0)
+check(GitHubRelease "{\"tag_name\":\"v1\",\"name\":null,\"published_at\":\"p\",\"assets\":[]}" "invalid type: null, expected a string at line 1 column 28\n" 0)
 check(NoSuchRecord "{}" "" 2)

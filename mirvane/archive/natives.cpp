@@ -1,0 +1,194 @@
+#include "mirvane/archive/natives.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "mirvane/net/download.h"
+#include "mirvane/net/file_sink.h"
+#include "platform/checked_join.h"
+#include "platform/fs.h"
+#include "platform/io_error.h"
+#include "platform/utf8.h"
+
+namespace mirvane::archive {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+struct ArchiveFree {
+  void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
+
+std::string reader_text(struct archive* a) {
+  const char* s = archive_error_string(a);
+  return s ? s : "unknown error";
+}
+
+MirvaneError zip_error(std::string text) { return MirvaneError::zip("invalid Zip archive: " + std::move(text)); }
+
+// The archive opened for a walk over its central directory: IO when the file is missing, a
+// folder or unreadable; Zip when the reader cannot read it as a zip.
+ostrel::Result<ArchivePtr, MirvaneError> open_archive(const fs::path& file) {
+  auto meta = ostrel::file_metadata(file);
+  if (!meta) return ostrel::fail(MirvaneError::io(meta.error().display()));
+  if (meta->is_dir) return ostrel::fail(MirvaneError::io(ostrel::io_error_from_code(EISDIR).display()));
+  ArchivePtr a(archive_read_new());
+  if (!a) return ostrel::fail(MirvaneError::io("out of memory"));
+  // Both readers: the central-directory one for every archive with entries, the streaming one
+  // for an empty archive (only an end record), which the first does not recognise.
+  archive_read_support_format_zip(a.get());
+  if (archive_read_open_filename(a.get(), file.c_str(), kBufferSize) != ARCHIVE_OK) {
+    const int code = archive_errno(a.get());
+    if (code > 0 && code != EILSEQ && code != EINVAL)
+      return ostrel::fail(MirvaneError::io(ostrel::io_error_from_code(code).display()));
+    return ostrel::fail(zip_error(reader_text(a.get())));
+  }
+  return a;
+}
+
+// What one entry is and where it goes.
+struct Placed {
+  enum class Kind { Folder, File, Nothing } kind = Kind::Nothing;  // Nothing: the folder itself
+  fs::path path;
+};
+
+bool is_folder_name(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+
+// A relative name made only of "." and empty components ("./", "."): the target itself.
+bool names_the_target(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '/') continue;
+    std::string_view part = name.substr(start, i - start);
+    if (!part.empty() && part != ".") return false;
+    start = i + 1;
+  }
+  return true;
+}
+
+// Reads the next header; false at the end of the directory. Decides the entry's place, or
+// refuses it.
+ostrel::Result<bool, MirvaneError> next_entry(struct archive* a, const fs::path& archive_file, const fs::path& target,
+                                              Placed& placed) {
+  struct archive_entry* entry = nullptr;
+  const int rc = archive_read_next_header(a, &entry);
+  if (rc == ARCHIVE_EOF) return false;
+  if (rc < ARCHIVE_WARN) return ostrel::fail(zip_error(reader_text(a)));
+  const char* n = archive_entry_pathname_utf8(entry);
+  if (!n) n = archive_entry_pathname(entry);
+  if (!n) return ostrel::fail(zip_error("an entry name cannot be read"));
+  const std::string name = n;
+  const std::string where = " (native archive " + ostrel::utf8_lossy(archive_file.native()) + ")";
+
+  if (archive_entry_is_encrypted(entry)) return ostrel::fail(zip_error("encrypted entry " + name));
+  const auto type = archive_entry_filetype(entry);
+  const bool folder = is_folder_name(name) || type == AE_IFDIR;
+  if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || (!folder && type != AE_IFREG))
+    return ostrel::fail(MirvaneError::io("path escapes its folder through a link: " + name + where));
+
+  if (folder && names_the_target(name)) {
+    placed = {Placed::Kind::Nothing, target};
+    return true;
+  }
+  auto joined = ostrel::checked_join(target, name);
+  if (!joined) return ostrel::fail(MirvaneError::io(joined.error() + where));
+  placed = {folder ? Placed::Kind::Folder : Placed::Kind::File, std::move(*joined)};
+  return true;
+}
+
+// The current entry's data written to `destination` through a temporary file.
+ostrel::Result<void, MirvaneError> write_entry(struct archive* a, const fs::path& destination) {
+  auto sink = net::FileSink::open(destination);
+  if (!sink) return ostrel::fail(std::move(sink).error());
+  std::array<char, kBufferSize> buffer;
+  for (;;) {
+    const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) return ostrel::fail(MirvaneError::io(reader_text(a)));
+    if (auto w = sink->write(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !w) return w;
+  }
+  return sink->finish(destination.string());
+}
+
+}  // namespace
+
+ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& target) {
+  // First pass: every entry's place, so that a refused entry stops the call before anything is
+  // written.
+  {
+    auto a = open_archive(archive_file);
+    if (!a) return ostrel::fail(std::move(a).error());
+    Placed placed;
+    for (;;) {
+      auto more = next_entry(a->get(), archive_file, target, placed);
+      if (!more) return ostrel::fail(std::move(more).error());
+      if (!*more) break;
+    }
+  }
+  if (auto made = ostrel::create_dir_all(target); !made) return ostrel::fail(MirvaneError::io(made.error().display()));
+
+  // Second pass: the entries, in the order of the central directory. The places are decided
+  // again (the checked join looks at the disk, which the earlier entries have changed).
+  auto a = open_archive(archive_file);
+  if (!a) return ostrel::fail(std::move(a).error());
+  Placed placed;
+  for (;;) {
+    auto more = next_entry(a->get(), archive_file, target, placed);
+    if (!more) return ostrel::fail(std::move(more).error());
+    if (!*more) return {};
+    switch (placed.kind) {
+      case Placed::Kind::Nothing:
+        break;
+      case Placed::Kind::Folder:
+        if (auto made = ostrel::create_dir_all(placed.path); !made)
+          return ostrel::fail(MirvaneError::io(made.error().display()));
+        break;
+      case Placed::Kind::File:
+        if (auto w = write_entry(a->get(), placed.path); !w) return w;
+        break;
+    }
+  }
+}
+
+install::StepResult fetch_and_extract_natives(const install::InstallContext& ctx, const fs::path& natives_dir,
+                                              const std::vector<version_json::File>& archives) {
+  if (auto made = ostrel::create_dir_all(natives_dir); !made)
+    return ostrel::fail(MirvaneError::io(made.error().display()));
+
+  net::EngineOptions options = ctx.options.downloads;
+  options.attempts = 1;
+  if (ctx.config.client) options.client = ctx.config.client;
+  net::DownloadCallbacks callbacks;
+  install::GameEventEmitter* emitter = ctx.emitter;
+  if (emitter && emitter->has_listeners(install::EmitterEvent::SingleDownloadProgress)) {
+    callbacks.on_chunk = [emitter](const net::ChunkProgress& c) {
+      emitter->emit(install::SingleDownloadProgress{ostrel::utf8_lossy(c.spec.dest.native()), c.received,
+                                                    c.content_length});
+    };
+  }
+
+  for (const version_json::File& file : archives) {
+    if (!file.path) continue;
+    net::DownloadSpec spec;
+    spec.url = file.url;
+    spec.dest = *file.path;
+    if (!file.sha1.empty()) spec.sha1 = file.sha1;
+    if (file.size > 0) spec.size = static_cast<std::uint64_t>(file.size);
+    if (auto fetched = net::download_file(std::move(spec), options, callbacks); !fetched) return fetched;
+    if (auto unpacked = extract_natives(*file.path, natives_dir); !unpacked) return unpacked;
+  }
+  return {};
+}
+
+}  // namespace mirvane::archive

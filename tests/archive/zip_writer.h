@@ -1,0 +1,106 @@
+// Zip archives for tests, written in memory with libarchive: entries in the given order with
+// names exactly as given (duplicates, leading '/', ".." and all), stored or deflated, plus the
+// small file helpers the archive and loader tests share.
+#pragma once
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace archive_test {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string name;  // a name ending in '/' is a folder entry
+  std::string data;
+};
+
+enum class Method { Stored, Deflate };
+
+inline std::string make_zip(const std::vector<Entry>& entries, Method method = Method::Deflate) {
+  struct archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  if (method == Method::Deflate) {
+    archive_write_zip_set_compression_deflate(a);
+  } else {
+    archive_write_zip_set_compression_store(a);
+  }
+  // Plenty for test archives; libarchive writes into this buffer.
+  std::string buffer(8 << 20, '\0');
+  size_t used = 0;
+  if (archive_write_open_memory(a, buffer.data(), buffer.size(), &used) != ARCHIVE_OK)
+    throw std::runtime_error(archive_error_string(a));
+  for (const Entry& e : entries) {
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    const bool folder = !e.name.empty() && e.name.back() == '/';
+    archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(entry, folder ? 0755 : 0644);
+    archive_entry_set_mtime(entry, 1700000000, 0);
+    archive_entry_set_size(entry, folder ? 0 : static_cast<la_int64_t>(e.data.size()));
+    if (archive_write_header(a, entry) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
+    if (!folder && !e.data.empty()) archive_write_data(a, e.data.data(), e.data.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  buffer.resize(used);
+  return buffer;
+}
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// A fresh folder removed with its contents at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "ostrel-archive-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Every file and folder below `dir`, '/'-separated and sorted ("a/", "a/b.txt").
+inline std::vector<std::string> tree(const fs::path& dir) {
+  std::vector<std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    std::string rel = fs::relative(e.path(), dir).generic_string();
+    if (e.is_directory() && !e.is_symlink()) rel += "/";
+    out.push_back(rel);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace archive_test
