@@ -13,7 +13,7 @@
 
 #include "config/app_config.h"
 #include "shell/app_shell.h"
-#include "src/lib/dispatch.h"
+#include "src/commands/command_table.h"
 
 namespace ostrel {
 
@@ -55,7 +55,7 @@ void run() {
   shell::print_console("DEBUG: Dialog plugin initialized.");
   builder.plugin(shell::opener_plugin());
   shell::print_console("DEBUG: Opener plugin initialized.");
-  builder.invoke_handler(&dispatch_command);
+  builder.invoke_handler(&commands::dispatch_command);
   shell::print_console("DEBUG: Invoke handler set.");
 
   // The application context is built on a thread of its own with an 8 MiB stack; the main

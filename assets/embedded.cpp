@@ -1,6 +1,6 @@
 // The asset operations on the table compiled into the program. Kept apart from asset_table.cpp so
 // that code using only the building blocks (the generator, tests) needs no generated table.
-#include "shell/assets/asset_table.h"
+#include "assets/asset_table.h"
 
 namespace ostrel::assets {
 

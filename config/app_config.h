@@ -120,7 +120,8 @@ struct AppContext {
 // Builds the application context (no input or output, reads no environment).
 AppContext build_app_context();
 
-// The embedded front end's request answer; lives next to the asset table.
+// The embedded front end's request answer (asset_access.cpp, the object library
+// ostrel_config_assets; a program may link a stand-in of its own instead).
 std::optional<ServedFile> serve_embedded_asset(std::string_view url_path);
 
 }  // namespace ostrel::config

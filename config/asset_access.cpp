@@ -1,6 +1,6 @@
 // Bridges the configuration to the embedded asset table.
 #include "config/app_config.h"
-#include "shell/assets/asset_table.h"
+#include "assets/asset_table.h"
 
 namespace ostrel::config {
 

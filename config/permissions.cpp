@@ -30,6 +30,7 @@ const std::vector<ServiceManifest>& manifests() {
        {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
         "is_absolute"}},
       {"resources", {"close"}},
+      {"secrets", {"get", "set", "delete"}},
       {"tray",
        {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
         "set_visible", "set_temp_dir_path", "set_icon_as_template",
@@ -48,10 +49,6 @@ const std::vector<ServiceManifest>& manifests() {
   return all;
 }
 
-// The core default set names the default sets of these services.
-const std::vector<const char*> kCoreDefault = {"app",  "event",     "image",   "menu",  "path",
-                                               "resources", "tray", "webview", "window"};
-
 // The capability of the window "main": permission identifiers as the application names them.
 const std::vector<const char*> kCapabilityPermissions = {
     "core:default",
@@ -65,6 +62,8 @@ const std::vector<const char*> kCapabilityPermissions = {
     "dialog:allow-open",
     "opener:default",
     "updater:default",
+    // The shell's protected storage, where the front end keeps the account's tokens.
+    "secrets:default",
 };
 
 const char* kMainWindow = "main";
@@ -79,8 +78,8 @@ std::vector<std::string> default_set_of(std::string_view service) {
 // Expands one permission identifier into (service, command) pairs, each occurrence counted.
 void expand(std::string_view id, std::vector<std::pair<std::string, std::string>>& out) {
   if (id == "core:default") {
-    for (const char* s : kCoreDefault) {
-      for (auto& c : default_set_of(s)) out.emplace_back(s, c);
+    for (std::string_view s : kCoreServices) {
+      for (auto& c : default_set_of(s)) out.emplace_back(std::string(s), c);
     }
     return;
   }

@@ -3,6 +3,7 @@
 // and the pure admission logic the shell applies to every bridge call.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace ostrel::config {
+
+// The core services every build of the shell provides; the core default set ("core:default")
+// names the default sets of these services.
+inline constexpr std::array<std::string_view, 9> kCoreServices = {"app",  "event",     "image",   "menu",  "path",
+                                                                 "resources", "tray", "webview", "window"};
 
 // Where a grant admits calls from: the application's own pages (served from the embedded assets).
 enum class ExecutionContext { Local };
@@ -40,7 +46,8 @@ struct PermissionSet {
   std::map<std::string, UrlScope> global_scopes;     // service name -> scope
 };
 
-// The permission set of this application (102 keys, the opener's URL scope).
+// The permission set of this application (105 keys: the 102 of the front end's capability and
+// the three of the shell's protected storage; the opener's URL scope).
 PermissionSet resolve_permissions();
 
 // Who sent a call over the bridge.

@@ -1,5 +1,7 @@
 #include "platform/checked_join.h"
 
+#include <sys/stat.h>
+
 #include <system_error>
 #include <vector>
 
@@ -52,13 +54,22 @@ Result<fs::path, std::string> checked_join(const fs::path& base, std::string_vie
   if (!split_relative(relative, parts)) return fail("path escapes its folder: " + std::string(relative));
   fs::path out = base;
   for (auto part : parts) out /= fs::path(std::string(part));
-  // A link already on disk below `base` may lead elsewhere; compare where both really are.
-  std::error_code ec;
-  fs::path real_base = fs::weakly_canonical(base, ec);
-  if (ec) return out;
-  fs::path real_out = fs::weakly_canonical(out, ec);
-  if (ec) return out;
-  if (!inside(real_base, real_out)) return fail("path escapes its folder: " + std::string(relative));
+  // A link already on disk below `base` may lead elsewhere. Look at each component that exists
+  // (one lstat each; the common case has no link) and resolve only when one is a link.
+  fs::path walk = base;
+  for (auto part : parts) {
+    walk /= fs::path(std::string(part));
+    struct stat st;
+    if (::lstat(walk.c_str(), &st) != 0) break;  // nothing below a missing component exists
+    if (S_ISLNK(st.st_mode)) {
+      std::error_code ec;
+      fs::path real_base = fs::weakly_canonical(base, ec);
+      if (ec) return fail("path escapes its folder: " + std::string(relative));
+      fs::path real_out = fs::weakly_canonical(out, ec);
+      if (ec || !inside(real_base, real_out)) return fail("path escapes its folder: " + std::string(relative));
+      break;
+    }
+  }
   return out;
 }
 

@@ -46,6 +46,27 @@ Result<std::string, IoError> read_file(const fs::path& path) {
   return out;
 }
 
+Result<void, IoError> read_file_pieces(const fs::path& path, std::span<char> buffer,
+                                       const std::function<void(std::string_view)>& on_piece) {
+  if (has_nul(path)) return fail(nul_in_path());
+  if (buffer.empty()) return fail(IoError{0, "no buffer to read into"});
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(last_io_error());
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      IoError err = last_io_error();
+      ::close(fd);
+      return fail(std::move(err));
+    }
+    if (n == 0) break;
+    on_piece(std::string_view(buffer.data(), static_cast<size_t>(n)));
+  }
+  ::close(fd);
+  return {};
+}
+
 Result<std::string, IoError> read_text_file(const fs::path& path) {
   auto bytes = read_file(path);
   if (!bytes) return bytes;
@@ -133,6 +154,13 @@ Result<FileMetadata, IoError> file_metadata(const fs::path& path) {
   m.is_file = S_ISREG(st.st_mode);
   m.size = static_cast<std::uint64_t>(st.st_size);
   return m;
+}
+
+bool is_private_regular_file(const fs::path& path) {
+  if (has_nul(path)) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace ostrel

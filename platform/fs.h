@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,11 @@ std::filesystem::path join_path(const std::filesystem::path& base, std::string_v
 
 // The whole content of a file, as bytes. Fails on a folder.
 Result<std::string, IoError> read_file(const std::filesystem::path& path);
+
+// Reads a file from start to end through `buffer`, handing each piece read to `on_piece` (the
+// file is never held whole). Fails like read_file.
+Result<void, IoError> read_file_pieces(const std::filesystem::path& path, std::span<char> buffer,
+                                       const std::function<void(std::string_view)>& on_piece);
 
 // The whole content of a file as UTF-8 text; bytes that are not UTF-8 fail with
 // "stream did not contain valid UTF-8".
@@ -40,5 +47,10 @@ struct FileMetadata {
 
 // The metadata of `path`, following symbolic links.
 Result<FileMetadata, IoError> file_metadata(const std::filesystem::path& path);
+
+// Whether `path` itself (a symbolic link is not followed) is a regular file owned by the current
+// user that no other user may write (no group or other write permission): a file in a shared
+// folder that nobody else can have put there or changed. False on any error.
+bool is_private_regular_file(const std::filesystem::path& path);
 
 }  // namespace ostrel

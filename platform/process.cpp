@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +158,46 @@ std::optional<std::string> LineReader::next_line() {
     buf_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n <= 0) eof_ = true;
   }
+}
+
+Result<ChildOutput, IoError> collect_output(ChildProcess& child, bool keep_stdout) {
+  UniqueFd fds[2] = {child.take_stdout(), child.take_stderr()};
+  ChildOutput output;
+  std::string* sinks[2] = {keep_stdout ? &output.out : nullptr, &output.err};
+  char buffer[16384];
+  for (;;) {
+    pollfd polls[2];
+    nfds_t count = 0;
+    int which[2];
+    for (int i = 0; i < 2; ++i) {
+      if (!fds[i]) continue;
+      polls[count] = {fds[i].get(), POLLIN, 0};
+      which[count++] = i;
+    }
+    if (count == 0) break;
+    if (::poll(polls, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_io_error());
+    }
+    for (nfds_t k = 0; k < count; ++k) {
+      if (polls[k].revents == 0) continue;
+      const int i = which[k];
+      ssize_t n = ::read(fds[i].get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return fail(last_io_error());
+      }
+      if (n == 0) {
+        fds[i].reset();
+        continue;
+      }
+      if (sinks[i]) sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  auto status = child.wait();
+  if (!status) return fail(status.error());
+  output.status = *status;
+  return output;
 }
 
 }  // namespace ostrel

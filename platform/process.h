@@ -74,6 +74,19 @@ class ChildProcess {
 // not executable) or the working folder does not exist.
 Result<ChildProcess, IoError> spawn_process(const SpawnOptions& options);
 
+// What a child wrote to its piped standard output and standard error, and how it ended.
+struct ChildOutput {
+  int status = 0;   // as ChildProcess::wait gives it
+  std::string out;  // empty when not kept (or not piped)
+  std::string err;  // empty when not piped
+};
+
+// Reads the child's piped standard output and standard error to their ends at the same time (a
+// child that fills one pipe never blocks while the other is read), then waits for it. With
+// `keep_stdout` false its bytes are read and dropped. Takes both pipes. Fails with the system's
+// error when a read or the wait fails.
+Result<ChildOutput, IoError> collect_output(ChildProcess& child, bool keep_stdout = true);
+
 // Reads a pipe line by line through an 8 KiB buffer. A line is the bytes up to "\n", without it
 // and without a "\r" right before it; a last line without "\n" counts too.
 class LineReader {

@@ -90,6 +90,25 @@ std::string utf8_lossy(std::string_view bytes) {
   }
 }
 
+char32_t next_code_point(std::string_view bytes, size_t& pos) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data()) + pos;
+  const auto* end = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size();
+  if (*s < 0x80) {
+    ++pos;
+    return *s;
+  }
+  size_t bad;
+  const size_t n = sequence_length(s, end, bad);
+  if (n == 0) {
+    pos += bad;
+    return 0xFFFD;
+  }
+  char32_t cp = s[0] & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) cp = (cp << 6) | (s[i] & 0x3F);
+  pos += n;
+  return cp;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

@@ -1,6 +1,7 @@
-// The application shell: GTK windows with a WebKit web view, the "app" scheme that serves the
-// embedded front end, the command bridge, the shell's "plugin:" services and the event loop.
-// Only this folder and the program entry include GTK or WebKit headers.
+// The application shell's entry: the Builder that adds services and the command handler, builds
+// the application from its context and runs the event loop (the windows, the "app" scheme, the
+// command bridge and the "plugin:" services live in windows.h, scheme.h, bridge.h and services/).
+// Only this folder and the program entry include GTK or WebKit headers; this header includes none.
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "config/app_config.h"
-#include "src/lib/invoke.h"
+#include "src/bridge/invoke.h"
 
 namespace ostrel::shell {
 
@@ -21,7 +22,7 @@ Plugin dialog_plugin();  // "dialog": message, confirmation and file dialogs
 Plugin opener_plugin();  // "opener": opens addresses with the system's default handler
 
 // The application's command handler: takes a bare-named call over (true) or declines it (false).
-using CommandHandler = std::function<bool(Invoke)>;
+using CommandHandler = std::function<bool(bridge::Invoke)>;
 
 class Builder {
  public:

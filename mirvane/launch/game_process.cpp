@@ -44,7 +44,8 @@ void forward_game_output(ostrel::UniqueFd output, const std::shared_ptr<install:
 }
 
 ostrel::Result<ostrel::ChildProcess, MirvaneError> launch_game_process(
-    const install::Config& config, std::shared_ptr<install::GameEventEmitter> emitter) {
+    const install::Config& config, std::shared_ptr<install::GameEventEmitter> emitter,
+    std::function<void()> on_output_end) {
   const std::string version_id = config.version_id();
   auto profile = read_version_meta(config.version_json_path());
   if (!profile) return ostrel::fail(std::move(profile).error());
@@ -76,9 +77,14 @@ ostrel::Result<ostrel::ChildProcess, MirvaneError> launch_game_process(
   ostrel::UniqueFd out = child->take_stdout();
   if (!out) return ostrel::fail(MirvaneError(ErrorKind::Take, "Child -> stdout"));
   if (emitter) {
-    std::thread([out = std::move(out), emitter = std::move(emitter), secret]() mutable {
+    std::thread([out = std::move(out), emitter = std::move(emitter), secret,
+                 on_output_end = std::move(on_output_end)]() mutable {
       forward_game_output(std::move(out), emitter, secret);
+      emitter.reset();
+      if (on_output_end) on_output_end();
     }).detach();
+  } else if (on_output_end) {
+    on_output_end();
   }
   return std::move(*child);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "mirvane/core/error.h"
@@ -25,10 +26,13 @@ std::filesystem::path game_directory(const install::Config& config);
 // game's standard output to its end and emits each line as "Console" (bytes that are not UTF-8
 // become U+FFFD; the access token of a signed-in player is replaced by "[hidden]"); without
 // one, the output is closed. The game runs in a session of its own, so it outlives the launcher.
+// `on_output_end`, when given, is called once the output has been read to its end (on the
+// forwarding thread; at once when there is no emitter), after the last "Console" event.
 // Failures: IO (profile missing or unreadable, game directory not creatable, program not
 // startable), Json (profile unreadable as a profile).
 ostrel::Result<ostrel::ChildProcess, MirvaneError> launch_game_process(
-    const install::Config& config, std::shared_ptr<install::GameEventEmitter> emitter);
+    const install::Config& config, std::shared_ptr<install::GameEventEmitter> emitter,
+    std::function<void()> on_output_end = {});
 
 // Reads `output` to its end and emits each line as "Console" (see above). `secret`, when not
 // empty, is replaced in every line. Runs on the calling thread.

@@ -1,8 +1,8 @@
-#include "src/lib/command.h"
+#include "src/bridge/command.h"
 
 #include "mirvane/json/writer.h"
 
-namespace ostrel {
+namespace ostrel::bridge {
 
 std::string json_string(std::string_view text) {
   std::string out;
@@ -12,8 +12,4 @@ std::string json_string(std::string_view text) {
 
 Unexpected<std::string> reject_text(std::string_view text) { return fail(json_string(text)); }
 
-std::string not_available_text(std::string_view command) {
-  return "command " + std::string(command) + " is not available yet in this build";
-}
-
-}  // namespace ostrel
+}  // namespace ostrel::bridge

@@ -10,10 +10,10 @@
 #include "mirvane/json/error.h"
 #include "mirvane/json/value.h"
 #include "platform/result.h"
-#include "src/lib/app_handle.h"
-#include "src/lib/invoke.h"
+#include "src/bridge/app_handle.h"
+#include "src/bridge/invoke.h"
 
-namespace ostrel {
+namespace ostrel::bridge {
 
 // A body's answer: the JSON value to resolve the call with, or, as the error, the JSON value to
 // reject it with (almost always a JSON string; check_manifest_update rejects with false).
@@ -35,7 +35,4 @@ std::string json_string(std::string_view text);
 // A rejection with the text `text` (written as a JSON string).
 Unexpected<std::string> reject_text(std::string_view text);
 
-// The text of a rejection by a body whose subsystem is not part of this build.
-std::string not_available_text(std::string_view command);
-
-}  // namespace ostrel
+}  // namespace ostrel::bridge

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "src/lib/app_handle.h"
+#include "src/bridge/app_handle.h"
 
-namespace ostrel {
+namespace ostrel::bridge {
 
 // Answers a front-end call exactly once. Later answers are ignored. Callable from any thread;
 // the shell hands the answer to its main loop.
@@ -52,4 +52,4 @@ struct Invoke {
   Resolver resolver;
 };
 
-}  // namespace ostrel
+}  // namespace ostrel::bridge

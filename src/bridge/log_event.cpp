@@ -1,8 +1,8 @@
-#include "src/lib/log_event.h"
+#include "src/bridge/log_event.h"
 
 #include "mirvane/json/writer.h"
 
-namespace ostrel {
+namespace ostrel::bridge {
 
 std::string launcher_log_line(LogLevel level, std::string_view text) {
   std::string line = "[Launcher:Zund]";
@@ -50,4 +50,4 @@ void emit_launcher_log(AppHandle& app, LogLevel level, std::string_view text) {
   emit_ui_event(app, "logs", log_event_json(launcher_log_line(level, text), "launcher"));
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::bridge

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "src/lib/app_handle.h"
+#include "src/bridge/app_handle.h"
 
-namespace ostrel {
+namespace ostrel::bridge {
 
 enum class LogLevel { Info, Error, Warn, Hint };
 
@@ -29,4 +29,4 @@ void emit_ui_event(AppHandle& app, std::string_view event, std::string payload_j
 // Sends a backend line (type "launcher") as a "logs" event; a failed broadcast is ignored.
 void emit_launcher_log(AppHandle& app, LogLevel level, std::string_view text);
 
-}  // namespace ostrel
+}  // namespace ostrel::bridge

@@ -1,4 +1,4 @@
-#include "src/lib/runtime.h"
+#include "src/bridge/runtime.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-namespace ostrel {
+namespace ostrel::bridge {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool wait_runtime_idle(std::chrono::milliseconds timeout) {
 
 bool runtime_started() { return g_runtime.load() != nullptr; }
 
-}  // namespace ostrel
+}  // namespace ostrel::bridge

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <functional>
 
-namespace ostrel {
+namespace ostrel::bridge {
 
 // Runs `task` on a worker thread of the runtime; never waits for it. The task's exceptions are
 // caught and dropped so that one failing body cannot end the process.
@@ -19,4 +19,4 @@ bool wait_runtime_idle(std::chrono::milliseconds timeout = std::chrono::hours(24
 // Whether the runtime has been created (it is not, before the first spawn).
 bool runtime_started();
 
-}  // namespace ostrel
+}  // namespace ostrel::bridge

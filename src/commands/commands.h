@@ -3,13 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "mirvane/auth/window_watch.h"
 #include "platform/host_platform.h"
 #include "platform/system_info.h"
-#include "src/lib/command.h"
+#include "src/bridge/command.h"
 
-namespace ostrel {
+namespace ostrel::commands {
+
+using bridge::CommandAnswer;
+using bridge::CommandCall;
 
 // Directory and memory commands.
 CommandAnswer get_root_dir(const CommandCall& call);
@@ -41,7 +47,13 @@ CommandAnswer create_microsoft_auth_link(const CommandCall& call);
 CommandAnswer open_microsoft_auth_and_get_url(const CommandCall& call);
 CommandAnswer extract_code_from_redirect_url(const CommandCall& call);
 
-// true while `now_seconds` (seconds since the Unix epoch) is before `exp`.
-bool microsoft_token_valid(std::uint64_t exp, std::uint64_t now_seconds);
+// The sign-in window's poll interval and time limit for open_microsoft_auth_modal: 100 ms and
+// 300 s unless a test or the start-up sets others for every later call.
+mirvane::auth::WatchTiming sign_in_window_timing();
+void set_sign_in_window_timing(mirvane::auth::WatchTiming timing);
 
-}  // namespace ostrel
+// The text of a rejection by a body whose subsystem is not part of this build:
+// "command {command} is not available yet in this build".
+std::string not_available_text(std::string_view command);
+
+}  // namespace ostrel::commands

@@ -1,9 +1,9 @@
-#include "src/lib/front_end_records.h"
+#include "src/commands/front_end_records.h"
 
 #include "mirvane/json/record.h"
-#include "src/lib/command_args.h"
+#include "src/bridge/arguments.h"
 
-namespace ostrel {
+namespace ostrel::commands {
 
 MIRVANE_JSON_RECORD_DEFINE(MicrosoftAccount, "MicrosoftAccount",
                            required("xuid", &MicrosoftAccount::xuid),
@@ -70,13 +70,7 @@ std::string serialize_microsoft_account(const MicrosoftAccount& account) { retur
 
 Result<UserSettings, std::string> read_settings_argument(const mirvane::json::Value& args, std::string_view command,
                                                          std::string_view key) {
-  const mirvane::json::Value* v = args.find(key);
-  if (!v) {
-    return fail(invalid_args_text(key, command, missing_key_cause(command, key)));
-  }
-  auto settings = deserialize_user_settings(*v);
-  if (!settings) return fail(invalid_args_text(key, command, settings.error().display()));
-  return std::move(*settings);
+  return bridge::read_member<UserSettings>(args, command, key);
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::commands

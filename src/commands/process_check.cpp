@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string>
 
-#include "src/lib/commands.h"
+#include "src/commands/commands.h"
 
-namespace ostrel {
+namespace ostrel::commands {
 
 namespace {
 
@@ -37,4 +37,4 @@ CommandAnswer is_minecraft_running(const CommandCall&) {
   return std::string(is_minecraft_running(list_processes(), host_platform()) ? "true" : "false");
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::commands

@@ -3,15 +3,21 @@
 #include "mirvane/json/writer.h"
 #include "platform/system_info.h"
 #include "platform/utf8.h"
-#include "src/lib/command_args.h"
-#include "src/lib/commands.h"
-#include "src/lib/log_event.h"
-#include "src/meta/directories.h"
+#include "src/bridge/arguments.h"
+#include "src/commands/commands.h"
+#include "src/bridge/log_event.h"
+#include "src/layout/directories.h"
 
-namespace ostrel {
+namespace ostrel::commands {
+
+using bridge::emit_launcher_log;
+using bridge::json_string;
+using bridge::LogLevel;
+using bridge::reject_text;
+using layout::OstrelDirectories;
 
 CommandAnswer get_root_dir(const CommandCall& call) {
-  AppHandle& app = *call.app;
+  bridge::AppHandle& app = *call.app;
   emit_launcher_log(app, LogLevel::Info, "Fetching root dir...");
   auto dirs = OstrelDirectories::make();
   if (!dirs) {
@@ -29,7 +35,7 @@ CommandAnswer get_root_dir(const CommandCall& call) {
 }
 
 CommandAnswer set_root_dir(const CommandCall& call) {
-  auto path = read_command_arg<std::string>(call, "path");
+  auto path = bridge::read_arg<std::string>(call, "path");
   if (!path) return reject_text(path.error());
   auto dirs = OstrelDirectories::make();
   if (!dirs) return reject_text(dirs.error());
@@ -46,4 +52,4 @@ std::string system_ram_json(std::uint64_t bytes) {
 
 CommandAnswer get_system_ram(const CommandCall&) { return system_ram_json(total_physical_memory()); }
 
-}  // namespace ostrel
+}  // namespace ostrel::commands

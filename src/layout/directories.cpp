@@ -1,13 +1,13 @@
-#include "src/meta/directories.h"
+#include "src/layout/directories.h"
 
 #include <mutex>
 
 #include "platform/fs.h"
 #include "platform/known_folder.h"
 #include "platform/utf8.h"
-#include "src/meta/settings_config.h"
+#include "src/layout/pointer_file.h"
 
-namespace ostrel {
+namespace ostrel::layout {
 
 namespace fs = std::filesystem;
 
@@ -26,20 +26,6 @@ Result<void, IoError> write_pointer_file(const fs::path& file, const fs::path& r
   return write_file_atomic(file, serialize_settings_config_pretty(config));
 }
 
-// Decodes one UTF-8 character at `i` (input already checked as UTF-8), advancing `i`.
-char32_t decode_at(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-  char32_t cp = c & (0x3F >> n);
-  for (int k = 1; k <= n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n + 1;
-  return cp;
-}
-
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -50,7 +36,7 @@ bool is_white_space(char32_t c) {
 bool is_blank(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
-    if (!is_white_space(decode_at(text, i))) return false;
+    if (!is_white_space(next_code_point(text, i))) return false;
   }
   return true;
 }
@@ -134,4 +120,4 @@ Result<void, IoError> OstrelDirectories::set_root_dir(fs::path new_root) {
   return write_pointer_file(settings_file(), root);
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::layout

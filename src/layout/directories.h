@@ -9,7 +9,7 @@
 #include "platform/io_error.h"
 #include "platform/result.h"
 
-namespace ostrel {
+namespace ostrel::layout {
 
 // Every folder of the layout. The ten members after `root` always derive from `root`;
 // `launcher_dir` never does. The root is used as stored: not trimmed, not made absolute.
@@ -55,4 +55,4 @@ std::optional<std::string> root_from_pointer_text(std::string_view text);
 // True when `text` is empty or holds only characters with the Unicode White_Space property.
 bool is_blank(std::string_view text);
 
-}  // namespace ostrel
+}  // namespace ostrel::layout

@@ -1,8 +1,8 @@
-#include "src/meta/settings_config.h"
+#include "src/layout/pointer_file.h"
 
 #include "mirvane/json/record.h"
 
-namespace ostrel {
+namespace ostrel::layout {
 
 MIRVANE_JSON_RECORD_DEFINE(SettingsConfig, "SettingsConfig", optional("path", &SettingsConfig::path))
 
@@ -14,4 +14,4 @@ std::string serialize_settings_config_pretty(const SettingsConfig& config) {
   return mirvane::json::write_json_pretty(config);
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::layout

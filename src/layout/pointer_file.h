@@ -7,7 +7,7 @@
 
 #include "mirvane/json/json.h"
 
-namespace ostrel {
+namespace ostrel::layout {
 
 struct SettingsConfig {
   std::optional<std::string> path;  // "path": the root directory; absent or null: none
@@ -20,4 +20,4 @@ mirvane::json::JsonResult<SettingsConfig> deserialize_settings_config(std::strin
 // The file's written form: "{\n  \"path\": \"...\"\n}", with no line break at the end.
 std::string serialize_settings_config_pretty(const SettingsConfig& config);
 
-}  // namespace ostrel
+}  // namespace ostrel::layout

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/assets/asset_table.h"
+#include "assets/asset_table.h"
 
 namespace {
 

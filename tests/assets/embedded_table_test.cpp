@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "shell/assets/asset_table.h"
+#include "assets/asset_table.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/assets/asset_table.h"
+#include "assets/asset_table.h"
 
 namespace ostrel::assets {
 const AssetTable& fixture_table();  // generated from fixture_dist/

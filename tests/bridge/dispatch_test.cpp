@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/core/support/recording_app.h"
-#include "tests/core/support/temp_home.h"
+#include "tests/support/recording_app.h"
+#include "tests/support/temp_home.h"
 
-namespace ostrel {
+namespace ostrel::bridge {
 namespace {
 
 using testing::call_command;
@@ -143,20 +143,8 @@ TEST(DispatchTest, ReadableArgumentsReachTheBody) {
       {"validate_microsoft_token", R"({"exp":18446744073709551615})", true, "true"},
       {"validate_microsoft_token", R"({"exp":0})", true, "false"},
       {"validate_microsoft_token", R"({"exp":1000000000,"other":[1]})", true, "false"},
-      {"check_launcher_update_command", R"({"currentVersion":"1","repoOwner":"o","repoName":"r"})", false,
-       R"("Failed to check for updates: command check_launcher_update_command is not available yet in this build")"},
-      {"check_launcher_update_command", R"({"currentVersion":"1","repoOwner":"o","repoName":"r","token":null})", false,
-       R"("Failed to check for updates: command check_launcher_update_command is not available yet in this build")"},
-      {"launch_ostrel", R"({"settings":["Steve",4,"offline",null,null]})", false,
-       R"("Failed to launch modpack: command launch_ostrel is not available yet in this build")"},
-      {"check_manifest_update", "{}", false, "false"},
-      {"update_modpack", "{}", false,
-       R"("Failed to launch modpack: command update_modpack is not available yet in this build")"},
-      {"verify_modpack", "{}", false, R"("command verify_modpack is not available yet in this build")"},
-      {"authenticate_microsoft", R"({"code":"c"})", false,
-       R"("Failed to authenticate with Microsoft: command authenticate_microsoft is not available yet in this build")"},
-      {"create_microsoft_auth_link", "{}", false,
-       R"("Failed to create Microsoft auth link: command create_microsoft_auth_link is not available yet in this build")"},
+      // The bodies of the install, modpack, release and sign-in commands go out to their services:
+      // their own suites call them against the loopback fakes.
   };
   for (const Case& c : cases) {
     auto r = call_command(c.name, c.args);
@@ -167,4 +155,4 @@ TEST(DispatchTest, ReadableArgumentsReachTheBody) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::bridge

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "src/lib/runtime.h"
-#include "tests/core/support/recording_app.h"
-#include "tests/core/support/temp_home.h"
+#include "src/bridge/runtime.h"
+#include "tests/support/recording_app.h"
+#include "tests/support/temp_home.h"
 
-namespace ostrel {
+namespace ostrel::bridge {
 namespace {
 
 // Bodies may block for a long time; the runtime must still start every task. Each task here
@@ -69,4 +69,4 @@ TEST(RuntimeDeathTest, CreatedByTheFirstTaskCommandOnly) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::bridge

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
-#include "src/lib/front_end_records.h"
-#include "tests/core/support/recording_app.h"
+#include "src/commands/front_end_records.h"
+#include "tests/support/recording_app.h"
+#include "tests/support/temp_home.h"
 
-namespace ostrel {
+namespace ostrel::commands {
 namespace {
 
 namespace json = mirvane::json;
@@ -153,8 +155,10 @@ TEST(MicrosoftAccountTest, WrittenFormHasDeclarationOrder) {
 }
 
 // An account written for the front end comes back inside "settings" unchanged: launch_ostrel
-// reads it and only then says that launching is not available in this build.
+// reads it and only then starts the launch (which here stops at once: its folders cannot be made).
 TEST(MicrosoftAccountTest, RoundTripThroughLaunchSettings) {
+  testing::TempHome home;
+  std::ofstream(home.home() / ".local") << "a file where the launcher folder's parent should be";
   MicrosoftAccount a{"2535", 1767225600, "0f1e", "Steve", "acc.tok", "ref\"tok", "client"};
   const std::string written = serialize_microsoft_account(a);
   const std::string settings =
@@ -168,7 +172,9 @@ TEST(MicrosoftAccountTest, RoundTripThroughLaunchSettings) {
 
   auto call = testing::call_command("launch_ostrel", R"({"settings":)" + settings + "}");
   EXPECT_FALSE(call.ok);
-  EXPECT_EQ(call.text(), "Failed to launch modpack: command launch_ostrel is not available yet in this build");
+  EXPECT_EQ(call.text().rfind("Failed to launch modpack: ", 0), 0u) << call.text();
+  ASSERT_EQ(call.events.size(), 1u);
+  EXPECT_EQ(call.events[0].json, R"({"message":"[Launcher:Zund] minecraft Launch function called","type":"launcher"})");
 
   auto broken = testing::call_command(
       "launch_ostrel", R"({"settings":{"username":"S","allocatedRam":6,"authMethod":"microsoft","microsoftAccount":)" +
@@ -177,4 +183,4 @@ TEST(MicrosoftAccountTest, RoundTripThroughLaunchSettings) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::commands

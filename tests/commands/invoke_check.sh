@@ -52,6 +52,38 @@ case $case_name in
       launch_ostrel '{"settings":{"allocatedRam":"4","username":5,"authMethod":"offline"}}'
     [ ! -e "$launcher" ] || { echo "a rejected launch created $launcher"; exit 1; }
     ;;
+  launch_closed_ports)
+    # Every service on a port where nothing listens: three attempts 3 s apart, then the rejection.
+    for v in VERSION_META LAUNCHER_META ASSETS NEOFORGE_MAVEN FORGE_MAVEN FABRIC_META QUILT_META MICROSOFT_LOGIN \
+             XBOX_USER_AUTH XSTS GAME_SERVICES MODPACK RELEASE_API; do
+      export "OSTREL_${v}_URL=http://127.0.0.1:1"
+    done
+    log() { printf '{"event":"logs","payload":{"message":"[Launcher:Zund]%s","type":"launcher"}}\n' "$1"; }
+    error='error sending request for url (http://127.0.0.1:1/mc/game/version_manifest_v2.json)'
+    hint='[HINT] This looks like a network issue. Please check your internet connection.'
+    want=$(
+      log ' minecraft Launch function called'
+      log " Launch Minecraft found instance $launcher/instances/OstrelInstance"
+      log ' Memory GB 4.5'
+      log " Meta Path $launcher/meta"
+      log " Instance Path $launcher/instances/OstrelInstance"
+      log " Java Path $launcher/meta/java_versions/default/bin"
+      log ' Preparing to fetch version manifest and verify Minecraft assets...'
+      for n in 1 2 3; do
+        [ $n = 1 ] || log " Retry attempt $n/3 for installation..."
+        log "[WARN] Install attempt $n failed: $error"
+        log "$hint"
+        [ $n = 3 ] || log ' Waiting 3 seconds before retrying...'
+      done
+      log "[ERROR] All installation attempts failed. Please check your internet connection and try again. Last error: $error"
+      printf '{"err":"Failed to launch modpack: %s"}' "$error"
+    )
+    start=$(date +%s)
+    expect "$want" launch_ostrel '{"settings":{"username":"Steve","allocatedRam":4.5,"authMethod":"offline"}}'
+    took=$(( $(date +%s) - start ))
+    [ "$took" -ge 6 ] || { echo "the attempts took ${took}s, not 3 s apart"; exit 1; }
+    require_dir "$launcher/instances/OstrelInstance/saves"
+    ;;
   *)
     echo "unknown case $case_name"
     exit 2

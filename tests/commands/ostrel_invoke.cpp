@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/core/support/recording_app.h"
+#include "tests/support/recording_app.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "src/lib/commands.h"
+#include "src/commands/commands.h"
 
-namespace ostrel {
+namespace ostrel::commands {
 namespace {
 
 TEST(IsMinecraftRunningTest, NameAndCommandLineDecide) {
@@ -35,4 +35,4 @@ TEST(IsMinecraftRunningTest, NameAndCommandLineDecide) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::commands

@@ -24,7 +24,7 @@ TEST(AppContext, IdentityAndPackage) {
   EXPECT_EQ(ctx.config.build.frontend_dist, "../dist");
   EXPECT_EQ(ctx.config.build.bundle_icons,
             (std::vector<std::string>{"icons/icon.png", "icons/ricon.ico"}));
-  EXPECT_EQ(ctx.permissions.granted.size(), 102u);
+  EXPECT_EQ(ctx.permissions.granted.size(), 105u);
   EXPECT_TRUE(ctx.serve_asset);
 }
 

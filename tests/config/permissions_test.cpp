@@ -11,14 +11,14 @@ using namespace ostrel::config;
 
 namespace {
 
-const std::vector<std::string> kInstalled = {"app",  "event", "image",   "menu",   "path",  "resources",
-                                             "tray", "webview", "window", "dialog", "opener"};
+const std::vector<std::string> kInstalled = {"app",  "event",   "image",  "menu",   "path",   "resources",
+                                             "tray", "webview", "window", "dialog", "opener", "secrets"};
 
 CallOrigin main_app_page() { return CallOrigin{"main", "main", true}; }
 
 TEST(PermissionSet, ResolvedShape) {
   PermissionSet set = resolve_permissions();
-  EXPECT_EQ(set.granted.size(), 102u);
+  EXPECT_EQ(set.granted.size(), 105u);
   EXPECT_TRUE(set.denied.empty());
 
   Grant expected;
@@ -48,7 +48,8 @@ TEST(PermissionSet, ResolvedShape) {
   }
   std::map<std::string, int> want = {{"app", 5},   {"dialog", 5},   {"event", 4},  {"image", 5},
                                      {"menu", 22}, {"opener", 2},   {"path", 8},   {"resources", 1},
-                                     {"tray", 11}, {"updater", 4},  {"webview", 4}, {"window", 31}};
+                                     {"secrets", 3}, {"tray", 11},  {"updater", 4}, {"webview", 4},
+                                     {"window", 31}};
   EXPECT_EQ(per_service, want);
 
   ASSERT_EQ(set.global_scopes.size(), 1u);
@@ -77,6 +78,7 @@ TEST(PermissionSet, GrantedKeysByName) {
       {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
                 "resolve_directory"}},
       {"resources", {"close"}},
+      {"secrets", {"delete", "get", "set"}},
       {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
                 "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
                 "set_visible"}},
@@ -94,7 +96,7 @@ TEST(PermissionSet, GrantedKeysByName) {
   for (const auto& [service, commands] : table) {
     for (const auto& c : commands) want.insert("plugin:" + service + "|" + c);
   }
-  ASSERT_EQ(want.size(), 102u);
+  ASSERT_EQ(want.size(), 105u);
   std::set<std::string> got;
   for (const auto& [key, grants] : resolve_permissions().granted) got.insert(key);
   EXPECT_EQ(got, want);
@@ -127,6 +129,9 @@ TEST(PermissionSet, Admission) {
       {"plugin:dialog|open", main, K::ServiceCommand, ""},
       {"plugin:opener|open_url", main, K::ServiceCommand, ""},
       {"plugin:window|title", main, K::ServiceCommand, ""},
+      {"plugin:secrets|get", main, K::ServiceCommand, ""},
+      {"plugin:secrets|set", main, K::ServiceCommand, ""},
+      {"plugin:secrets|delete", main, K::ServiceCommand, ""},
       // Not granted.
       {"plugin:window|set_title", main, K::Refused, acl("plugin:window|set_title")},
       {"plugin:window|show", main, K::Refused, acl("plugin:window|show")},
@@ -144,6 +149,9 @@ TEST(PermissionSet, Admission) {
       {"plugin:app|version", auth_window, K::Refused, acl("plugin:app|version")},
       {"plugin:window|close", auth_window_app_page, K::Refused, acl("plugin:window|close")},
       {"plugin:app|version", main_foreign_page, K::Refused, acl("plugin:app|version")},
+      {"plugin:secrets|get", auth_window, K::Refused, acl("plugin:secrets|get")},
+      {"plugin:secrets|get", main_foreign_page, K::Refused, acl("plugin:secrets|get")},
+      {"plugin:secrets|list", main, K::Refused, acl("plugin:secrets|list")},
       // Admitted, but no such service.
       {"plugin:updater|check", main, K::Refused, "plugin updater not found"},
       {"plugin:updater|download_and_install", main, K::Refused, "plugin updater not found"},

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <thread>
 
-#include "src/meta/directories.h"
-#include "src/meta/settings_config.h"
-#include "tests/core/support/temp_home.h"
+#include "src/layout/directories.h"
+#include "src/layout/pointer_file.h"
+#include "tests/support/temp_home.h"
 
-namespace ostrel {
+namespace ostrel::layout {
 namespace {
 
 namespace fs = std::filesystem;
@@ -246,4 +246,4 @@ TEST(SetRootDirTest, ConcurrentWritersNeverExposeAPartialFile) {
 }
 
 }  // namespace
-}  // namespace ostrel
+}  // namespace ostrel::layout

@@ -1,15 +1,18 @@
 // Headless stand-ins for the application shell: an AppHandle that records what it is sent, and a
-// helper that calls a command through dispatch_command and waits for its answer.
+// helper that calls a command through the launcher's command handler (commands::dispatch_command)
+// and waits for its answer.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "src/lib/app_handle.h"
+#include "src/bridge/app_handle.h"
+#include "tests/support/recording_windows.h"
 
 namespace ostrel::testing {
 
@@ -21,12 +24,18 @@ struct Received {
   std::string json;  // event payload or answer value, as JSON text
 };
 
-class RecordingApp : public AppHandle {
+class RecordingApp : public bridge::AppHandle {
  public:
   // `on_receive`, when given, sees every event and the answer as they arrive, in order.
   explicit RecordingApp(std::function<void(const Received&)> on_receive = nullptr) : on_receive_(std::move(on_receive)) {}
 
   void emit(std::string_view event, std::string payload_json) override;
+  // Window requests go to `windows` (RecordingWindows); without, the AppHandle defaults answer.
+  std::shared_ptr<RecordingWindows> windows;
+  Result<bridge::WindowId, std::string> open_window(const bridge::ExternalWindow& w) override;
+  std::optional<mirvane::auth::Secret> window_address(bridge::WindowId id) override;
+  bridge::WindowState window_state(bridge::WindowId id) override;
+  void close_window(bridge::WindowId id) override;
   void record_answer(bool ok, std::string json);
 
   // Waits until the answer has been recorded; false on timeout.
@@ -44,7 +53,7 @@ class RecordingApp : public AppHandle {
 };
 
 struct CallResult {
-  bool handled = false;  // dispatch_command took the call
+  bool handled = false;  // the command handler took the call
   bool answered = false;
   bool ok = false;
   std::string json;                   // the answer as JSON text (a rejection text is a JSON string)
@@ -61,6 +70,9 @@ struct CallOptions {
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
   // Called for every event and for the answer as they arrive (from the emitting thread).
   std::function<void(const Received&)> on_receive;
+  // The windows the command may open; none: a fresh RecordingWindows that follows loopback
+  // redirects.
+  std::shared_ptr<RecordingWindows> windows;
 };
 
 // Calls `name` with the JSON arguments `args_json`, waits for the answer and for the runtime's

@@ -1,10 +1,12 @@
-// Stand-in for the embedded asset table, used only while the real table is not part of the build:
-// one small page with a rounded translucent panel, served for every path.
+// Stand-in for the embedded front end in the probe program (ostrel-launcher-probe): one small page
+// with a rounded translucent panel, served for every path except those under "/missing", which
+// find nothing (the scheme answers them with 404).
 #include "config/app_config.h"
 
 namespace ostrel::config {
 
 std::optional<ServedFile> serve_embedded_asset(std::string_view url_path) {
+  if (url_path.substr(0, 8) == "/missing") return std::nullopt;
   static const char* kPage = R"(<!doctype html>
 <html lang="en"><head><meta charset="UTF-8"><title>stand-in</title>
 <style>

@@ -1,21 +1,13 @@
-// Injected into the launcher's own pages by the test hook (OSTREL_TEST_PAGE_SCRIPT). Talks to the
-// raw bridge the way the client module does and prints "TEST <name>=<json>" lines on the console.
+// Injected into the launcher's own pages by the test hook (OSTREL_TEST_PAGE_SCRIPT), after
+// page_bridge.js, whose helpers it uses; prints "TEST <name>=<json>" lines on the console.
 (async function () {
   if (window.__windowTestStarted) return;
   window.__windowTestStarted = true;
-  const bridge = window.webkit.messageHandlers.ostrel;
-  const MARK = "ostrel-reply:";
-  const call = async (cmd, args) => {
-    const reply = await bridge.postMessage({ cmd, args: args || {} });
-    return JSON.parse(reply.slice(MARK.length));
-  };
-  const log = (name, value) => console.log("TEST " + name + "=" + JSON.stringify(value));
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const mode = "__MODE__";
 
   if (mode === "close-now") {
     // A second close right behind the first finds the window gone and does nothing.
-    bridge.postMessage({ cmd: "plugin:window|close", args: { label: "main" } });
+    send(JSON.stringify({ cmd: "plugin:window|close", args: { label: "main" } }));
     await call("plugin:window|close", { label: "main" });
     return;
   }
@@ -37,6 +29,9 @@
     log("reject_value", await call("probe_reject_value"));
     log("throwing", await call("probe_throw"));
     log("unknown", await call("probe_nothing"));
+    // A request the scheme finds nothing for is answered with an HTTP status.
+    const miss = await fetch("/missing/page");
+    log("missing", [miss.status, miss.headers.get("content-type")]);
     // The folder picker: the test cancels the first one and accepts the second.
     const options = { multiple: false, directory: true, defaultPath: "__PICK_DIR__", title: "Pick folder" };
     log("dialog_cancel", await call("plugin:dialog|open", { options }));
@@ -79,16 +74,43 @@
   await sleep(200);
   log("events", seen.map((d) => [d.handler, d.event, d.id === id.v, d.payload]));
 
+  // The bridge message: one JSON text per call, read strictly. Each hostile call is answered
+  // promptly (well inside 5 s; a converted 10 MB typed array took minutes) and the window stays
+  // responsive.
+  const base64 = (bytes) => {
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  };
+  log("no_page_channel", !(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ostrel));
+  log("typed_array_args", await timed(async () =>
+    answer(await send({ cmd: "get_system_ram", args: new Uint8Array(10 * 1024 * 1024) }))));
+  log("typed_array_bytes", await timed(async () =>
+    answer(await send(JSON.stringify({ cmd: "get_system_ram", bytes: base64(new Uint8Array(10 * 1024 * 1024)) })))));
+  const small = answer(await send(JSON.stringify({ cmd: "get_system_ram", bytes: base64(new Uint8Array(16)) })));
+  log("small_bytes", [small.ok, typeof small.v]);
+  log("nul_name", await timed(() => call("get_system_ram\u0000x")));
+  log("nul_service", await call("plugin:app|version\u0000x"));
+  log("wide_text", await call("get_system_ram", { pad: "\u00e9".repeat(600000) }));
+  log("raw_nul", answer(await send('{"cmd":"get_system_ram"}\u0000')));
+  log("not_json", answer(await send("get_system_ram")));
+  log("no_cmd", answer(await send('{"args":{}}')));
+  log("after_hostile", await timed(() => call("plugin:app|version")));
+
   // Frames of other origins never load in the main view, so they never reach the bridge; a blank
   // frame written by the page itself shares its origin and does (it shows the probe works).
   const framed = [];
   window.addEventListener("message", (e) => {
     if (e.data && e.data.frameTest) framed.push([e.data.kind, e.data.reply]);
   });
+  // A frame reaches the bridge only through the relay of the top page, which only a frame of the
+  // same origin can reach.
   const probe = (kind) =>
-    "<script>var b=window.webkit&&window.webkit.messageHandlers&&window.webkit.messageHandlers.ostrel;" +
-    "if(b)b.postMessage({cmd:'plugin:app|version',args:{}}).then(function(r){" +
-    "parent.postMessage({frameTest:1,kind:'" + kind + "',reply:r},'*')});<\/script>";
+    "<script>try{var p=parent,id='frame-" + kind + "';" +
+    "p.addEventListener('ostrel:reply',function(e){if(e.detail&&e.detail.id===id)" +
+    "p.postMessage({frameTest:1,kind:'" + kind + "',reply:e.detail.reply},'*')});" +
+    "p.dispatchEvent(new p.CustomEvent('ostrel:call',{detail:{id:id,message:" +
+    "JSON.stringify({cmd:'plugin:app|version',args:{}})},cancelable:true}));}catch(_){}<\/script>";
   const frame = (src) => {
     const f = document.createElement("iframe");
     f.style.cssText = "position:absolute;width:0;height:0;border:0;visibility:hidden";

@@ -6,11 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "src/lib/dispatch.h"
+#include "src/commands/command_table.h"
 
-namespace ostrel {
+namespace ostrel::commands {
 
-bool dispatch_command(Invoke inv) {
+using bridge::Resolver;
+
+bool dispatch_command(bridge::Invoke inv) {
   if (inv.name == "probe_worker_answer") {
     // Answers the arguments back, later, from another thread.
     std::thread([inv] {
@@ -45,4 +47,4 @@ bool dispatch_command(Invoke inv) {
   return false;
 }
 
-}  // namespace ostrel
+}  // namespace ostrel::commands

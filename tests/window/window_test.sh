@@ -1,59 +1,28 @@
 #!/bin/bash
 # Window tests of the real program: window_test.sh <ostrel-launcher> <mode>
-#   bridge        start-up lines, rendered page (screenshot), bridge round trips from the page,
-#                 close through "plugin:window|close" with exit status 0, no launcher folder
+#   bridge        start-up lines, rendered page (screenshot), bridge round trips from the page, the
+#                 bridge message (one JSON text per call: hostile messages such as a 10 MB typed
+#                 array or a name with a NUL inside answered promptly and exactly), close through
+#                 "plugin:window|close" with exit status 0 (the front end asks get_root_dir as it
+#                 starts, so the launcher folder exists here; the two modes below check that
+#                 nothing makes it before a command)
 #   no-stdout     standard output closed: starts, and ends with status 0 when the page closes it
 #   context-fail  a failing context build: status 101, one line on standard error, no window
-#   threads       (with ostrel-launcher-probe) answers and events from worker threads: each
-#                 thread's events arrive in order, rejections carry JSON values; and the folder
-#                 picker (cancelled, then accepted) driven with xdotool
+#   threads       (with ostrel-launcher-probe and its stand-in page) answers and events from worker
+#                 threads: each thread's events arrive in order, rejections carry JSON values; a
+#                 request the scheme finds nothing for gets 404; and the folder picker (cancelled,
+#                 then accepted) driven with xdotool
 #
-# Environment: each run gets its own HOME and XDG_* folders under a temporary folder, a fake URL
-# handler (registered in that folder's mimeapps.list, so no installed browser starts) and runs
-# under `dbus-run-session -- xvfb-run` with xcompmgr, so transparent areas show through.
+# Environment: see window_env.sh (own HOME and XDG_* folders, a fake URL handler, no internet).
 # WebKitGTK 2.50 runs here as root without a GPU (no /dev/dri) with no extra environment:
 # neither WEBKIT_DISABLE_COMPOSITING_MODE nor WEBKIT_DISABLE_DMABUF_RENDERER is needed (they remain
-# escape hatches). NO_AT_BRIDGE=1 keeps the accessibility bus out of the launcher itself.
-# The test hook OSTREL_TEST_PAGE_SCRIPT (see shell/app_shell.cpp) injects page_checks.js.
-# OSTREL_WINDOW_SHOT=<file> keeps a copy of the screenshot.
+# escape hatches). The test hook OSTREL_TEST_PAGE_SCRIPT (see shell/windows.cpp) injects
+# page_checks.js. OSTREL_WINDOW_SHOT=<file> keeps a copy of the screenshot.
 set -u
 LAUNCHER=$1
 MODE=$2
 HERE=$(cd "$(dirname "$0")" && pwd)
-T=$(mktemp -d /tmp/ostrel-window-test.XXXXXX)
-trap 'rm -rf "$T"' EXIT
-
-fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out.txt" 2>/dev/null; echo "--- test lines";
-         grep "TEST " "$T/err.txt" 2>/dev/null; exit 1; }
-
-export HOME="$T/home" XDG_DATA_HOME="$T/home/.local/share" XDG_CONFIG_HOME="$T/home/.config" \
-       XDG_CACHE_HOME="$T/home/.cache" XDG_STATE_HOME="$T/home/.local/state" XDG_RUNTIME_DIR="$T/run"
-mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-export NO_AT_BRIDGE=1 GTK_A11Y=none
-unset WEBKIT_DISABLE_COMPOSITING_MODE WEBKIT_DISABLE_DMABUF_RENDERER
-
-# The fake URL handler writes each address it is given to opened.txt.
-cat > "$T/fake-open" <<EOS
-#!/bin/sh
-echo "\$1" >> "$T/opened.txt"
-EOS
-chmod +x "$T/fake-open"
-cat > "$XDG_DATA_HOME/applications/fake-browser.desktop" <<EOS
-[Desktop Entry]
-Type=Application
-Name=Fake browser
-Exec=$T/fake-open %u
-MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;
-NoDisplay=true
-EOS
-cat > "$XDG_CONFIG_HOME/mimeapps.list" <<EOS
-[Default Applications]
-x-scheme-handler/http=fake-browser.desktop
-x-scheme-handler/https=fake-browser.desktop
-x-scheme-handler/mailto=fake-browser.desktop
-x-scheme-handler/tel=fake-browser.desktop
-EOS
+. "$HERE/window_env.sh"
 
 START_LINES="DEBUG: Starting GTK/WebKit application run function
 DEBUG: Builder created.
@@ -87,7 +56,7 @@ case "$MODE" in
   *) echo "unknown mode $MODE"; exit 2 ;;
 esac
 mkdir -p "$T/pick me"
-sed -e "s/__MODE__/$PAGE_MODE/" -e "s|__PICK_DIR__|$T/pick me|" "$HERE/page_checks.js" > "$T/page.js"
+make_page_script page_checks.js "$PAGE_MODE" "s|__PICK_DIR__|$T/pick me|"
 
 cat > "$T/inner.sh" <<EOS
 #!/bin/bash
@@ -142,11 +111,6 @@ if [ "$MODE" = no-stdout ]; then
   exit 0
 fi
 
-expect() {  # expect <name> <json>
-  local line
-  line=$(grep -o "TEST $1=.*" "$T/err.txt" | head -1)
-  [ "$line" = "TEST $1=$2" ] || fail "$1: got '${line#TEST $1=}', expected '$2'"
-}
 
 if [ "$MODE" = threads ]; then
   expect emit_threads '{"ok":true,"v":"done"}'
@@ -155,6 +119,7 @@ if [ "$MODE" = threads ]; then
   expect reject_value '{"ok":false,"v":false}'
   expect throwing '{"ok":false,"v":"Command probe_throw failed: boom"}'
   expect unknown '{"ok":false,"v":"Command probe_nothing not found"}'
+  expect missing '[404,"text/plain"]'
   expect dialog_cancel '{"ok":true,"v":null}'
   expect dialog_accept "{\"ok\":true,\"v\":\"$T/pick me\"}"
   echo "PASS threads"
@@ -179,6 +144,24 @@ expect events '[[7,"test-event",true,{"n":1}]]'
 expect still_app_page 'true'
 expect frames '[["blank","ostrel-reply:{\"ok\":true,\"v\":\"0.8.3\"}"]]'
 
+# The bridge message. The page's scripts have no channel of their own; a typed array reaches the
+# bridge neither as the message (refused unconverted) nor as a byte payload past the size limit;
+# a NUL inside a name is part of the name; each answer came well inside 5 s and the window kept
+# answering.
+NOT_STRING='invalid bridge message: not a string (each call is one JSON text of {cmd, args})'
+TOO_LARGE='invalid bridge message: larger than 1048576 bytes'
+expect no_page_channel 'true'
+expect typed_array_args "[{\"ok\":false,\"v\":\"$NOT_STRING\"},true]"
+expect typed_array_bytes "[{\"ok\":false,\"v\":\"$TOO_LARGE\"},true]"
+expect small_bytes '[true,"number"]'
+expect nul_name '[{"ok":false,"v":"Command get_system_ram\u0000x not found"},true]'
+expect nul_service '{"ok":false,"v":"Command plugin:app|version\u0000x not allowed by ACL"}'
+expect wide_text "{\"ok\":false,\"v\":\"$TOO_LARGE\"}"
+expect raw_nul '{"ok":false,"v":"invalid bridge message: trailing characters at line 1 column 25"}'
+expect not_json '{"ok":false,"v":"invalid bridge message: expected value at line 1 column 1"}'
+expect no_cmd '{"ok":false,"v":"invalid bridge message: missing field `cmd`"}'
+expect after_hostile '[{"ok":true,"v":"0.8.3"},true]'
+
 # The system handler got exactly the admitted address and the new-window link, nothing else.
 for i in $(seq 1 30); do [ "$(wc -l < "$T/opened.txt" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
 sleep 0.3
@@ -201,5 +184,4 @@ bg=$(px 3 3)
 [ "$(px 140 400)" = "$bg" ] && [ "$(px 1140 400)" = "$bg" ] || fail "window wider than 980 or not centred"
 if [ -n "${OSTREL_WINDOW_SHOT:-}" ]; then cp "$T/shot.png" "$OSTREL_WINDOW_SHOT"; fi
 
-check_no_launcher_folder
 echo "PASS bridge"

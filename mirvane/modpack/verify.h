@@ -1,0 +1,24 @@
+// Verification of the installed modpack against the local copy of its manifest.
+#pragma once
+
+#include <string>
+
+#include "mirvane/modpack/manifest.h"
+#include "platform/result.h"
+
+namespace mirvane::modpack {
+
+struct VerifyOptions {
+  unsigned threads = 0;  // files hashed at once; 0: one per processor
+};
+
+// True when every managed entry of the local copy that has a target exists there and its
+// checksum text equals the entry's hash byte for byte (sizes are not looked at). False when the
+// local copy is missing, a target is missing or a checksum differs. Answered as in a walk of the
+// list in order: the first entry that is missing, differs or cannot be read decides, so a read
+// failure (e.g. a folder at a target) is the answer, with the system's text, only when no
+// earlier entry gave false. A local copy that cannot be read or parsed is answered with the
+// reader's text. The files are hashed on several threads at once.
+ostrel::Result<bool, std::string> verify_modpack(const ModpackFolders& folders, const VerifyOptions& options = {});
+
+}  // namespace mirvane::modpack

@@ -1,0 +1,16 @@
+// The outside services' base addresses that the command bodies hand to the installer library:
+// the environment's (Endpoints::from_environment, read once, on first use) unless a test or the
+// start-up has set others.
+#pragma once
+
+#include "mirvane/core/endpoints.h"
+
+namespace ostrel::commands {
+
+// The addresses in force now.
+mirvane::Endpoints service_endpoints();
+
+// Replaces them for every later command call.
+void set_service_endpoints(mirvane::Endpoints endpoints);
+
+}  // namespace ostrel::commands

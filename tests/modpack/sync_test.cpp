@@ -1,0 +1,270 @@
+// The modpack update against the fake content server: a large sync under the in-flight limit,
+// what is removed and kept, failed files, progress payloads and the local copy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mirvane/modpack/crc.h"
+#include "mirvane/modpack/sync.h"
+#include "platform/fs.h"
+#include "tests/fakeworld/content_server.h"
+#include "tests/fakeworld/fixtures.h"
+#include "tests/modpack/recorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mirvane::modpack;
+using fakeworld::ContentPack;
+using fakeworld::ContentServer;
+using fakeworld::Fault;
+using fakeworld::PackFile;
+using std::chrono::milliseconds;
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Every file under `root`, relative, '/'-separated, sorted.
+std::vector<std::string> files_under(const fs::path& root) {
+  std::vector<std::string> out;
+  if (!fs::exists(root)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_directory()) out.push_back(e.path().lexically_relative(root).generic_string());
+  }
+  return sorted(out);
+}
+
+std::string progress(std::string message, std::string percentage, std::uint64_t current, std::uint64_t total,
+                     std::string component = "downloading") {
+  return "{\"component\":\"" + component + "\",\"current\":" + std::to_string(current) + ",\"message\":\"" + message +
+         "\",\"percentage\":" + percentage + ",\"total\":" + std::to_string(total) + "}";
+}
+
+class SyncTest : public ::testing::Test {
+ protected:
+  fakeworld::TempFolder tmp{"modpack-sync-"};
+  ModpackFolders folders{tmp.path() / "instances" / "OstrelInstance", tmp.path() / "meta"};
+  modpack_test::Recorder rec;
+
+  void SetUp() override { fs::create_directories(folders.meta); }
+
+  static SyncOptions quick() {
+    SyncOptions o;
+    o.engine.retry_delay = milliseconds(20);
+    o.engine.idle_timeout = milliseconds(400);
+    return o;
+  }
+
+  ostrel::Result<void, std::string> sync(ContentServer& server, SyncOptions options = quick()) {
+    mirvane::Endpoints ep = mirvane::Endpoints::defaults();
+    ep.modpack = server.base_url();
+    return sync_modpack(folders, ep, rec.events(), options);
+  }
+
+  std::string local_copy() { return *ostrel::read_file(local_manifest_path(folders.meta)); }
+  std::string expected_copy(const ContentServer& server) {
+    return serialize_manifest(*deserialize_manifest(server.manifest_text()));
+  }
+};
+
+TEST_F(SyncTest, HundredTwentyFilesUnderTheLimit) {
+  ContentServer server(fakeworld::numbered_pack(120, 4096));
+  server.server().set_fault("/files/", Fault::delay(milliseconds(40)));  // keeps many requests under way
+  fakeworld::write_file(folders.instance / "mods" / "file-000.jar", "already here, other bytes");  // tracked: kept
+  fakeworld::write_file(folders.instance / "mods" / "old.jar", "untracked");
+  fakeworld::write_file(folders.instance / "emotes" / "old.json", "untracked");
+  fakeworld::write_file(folders.instance / "config" / "mine.toml", "not a managed folder");
+
+  auto r = sync(server);
+  ASSERT_TRUE(r) << r.error();
+
+  std::vector<std::string> expected;
+  for (const auto& f : server.pack().files) expected.push_back(f.path);
+  expected.push_back("config/mine.toml");
+  EXPECT_EQ(files_under(folders.instance), sorted(expected));  // old files gone, no temporary file left
+  EXPECT_EQ(*ostrel::read_file(folders.instance / "mods" / "file-000.jar"), "already here, other bytes");
+  for (const auto& f : server.pack().files) {
+    if (f.path == "mods/file-000.jar") continue;
+    EXPECT_EQ(*ostrel::read_file(folders.instance / f.path), f.bytes) << f.path;
+  }
+
+  EXPECT_EQ(server.file_requests("mods/file-000.jar"), 0u);
+  EXPECT_EQ(server.server().requests("/manifest.json"), 1u);
+  RecordProperty("peak_in_flight", static_cast<int>(server.server().peak_in_flight()));
+  EXPECT_LE(server.server().peak_in_flight(), 50u);
+  EXPECT_GE(server.server().peak_in_flight(), 10u);  // downloads do run side by side
+
+  // Progress: the first, every tenth, the last.
+  std::vector<std::string> want = {progress("Preparing modpack update...", "0.0", 0, 120)};
+  const char* shares[] = {"8.333333969116211",  "16.666667938232422", "25.0",
+                          "33.333335876464844", "41.666664123535156", "50.0",
+                          "58.33333206176758",  "66.66667175292969",  "75.0",
+                          "83.33332824707031",  "91.66667175292969",  "100.0"};
+  for (int i = 1; i <= 12; ++i) {
+    want.push_back(progress("Processing files... (" + std::to_string(i * 10) + "/120)", shares[i - 1], i * 10, 120));
+  }
+  want.push_back(progress("Download complete", "100.0", 120, 120, "launch"));
+  EXPECT_EQ(rec.progress, want);
+
+  EXPECT_EQ(rec.lines, (std::vector<std::string>{"INFO Scanning mods for untracked files...",
+                                                 "INFO Removing untracked file: mods\\old.jar",
+                                                 "INFO Scanning emotes for untracked files...",
+                                                 "INFO Removing untracked file: emotes\\old.json"}));
+  EXPECT_EQ(local_copy(), expected_copy(server));
+}
+
+TEST_F(SyncTest, FailedFilesAfterThreeAttempts) {
+  ContentPack pack;
+  pack.version = "7";
+  auto add = [&](std::string name, std::string bytes) {
+    PackFile f;
+    f.path = "mods/" + name;
+    f.directory = "mods";
+    f.bytes = std::move(bytes);
+    pack.files.push_back(f);
+    return &pack.files.back();
+  };
+  add("ok.jar", "fine bytes");
+  add("missing.jar", "never served")->unserved = true;
+  add("wrong.jar", "bytes to corrupt");
+  add("stall.jar", "bytes that never come");
+  add("short.jar", "right checksum, wrong size")->listed_size = 3;
+  add("upper.jar", "abc")->listed_hash = "352441C2";  // crc32("abc") in upper case: never matches
+  add("../escape.jar", "no target");
+  ContentServer server(pack);
+  server.server().set_fault(server.file_path("mods/wrong.jar"), Fault::corrupt());
+  server.server().set_fault(server.file_path("mods/stall.jar"), Fault::stall());
+
+  auto r = sync(server);
+  ASSERT_TRUE(r) << r.error();
+
+  EXPECT_EQ(files_under(folders.instance), (std::vector<std::string>{"mods/ok.jar"}));  // no partial file anywhere
+  for (const char* p : {"mods/missing.jar", "mods/wrong.jar", "mods/stall.jar", "mods/short.jar"}) {
+    EXPECT_EQ(server.file_requests(p), 3u) << p;
+  }
+  EXPECT_EQ(server.file_requests("mods/upper.jar"), 0u);
+  EXPECT_EQ(server.server().requests("/files/escape.jar"), 0u);
+  std::vector<std::string> errors;
+  for (const auto& l : rec.lines) {
+    if (l.rfind("ERROR", 0) == 0) errors.push_back(l);
+  }
+  EXPECT_EQ(sorted(errors), sorted({"ERROR Failed to download mods/missing.jar", "ERROR Failed to download mods/wrong.jar",
+                                    "ERROR Failed to download mods/stall.jar", "ERROR Failed to download mods/short.jar",
+                                    "ERROR Failed to download mods/upper.jar",
+                                    "ERROR Failed to download mods/../escape.jar"}));
+  // Failed files count as finished; the local copy is written anyway.
+  ASSERT_FALSE(rec.progress.empty());
+  EXPECT_EQ(rec.progress.back(), progress("Download complete", "100.0", 7, 7, "launch"));
+  EXPECT_EQ(rec.progress[rec.progress.size() - 2], progress("Processing files... (7/7)", "100.0", 7, 7));
+  EXPECT_EQ(local_copy(), expected_copy(server));
+
+  // A second run fetches only what is still missing, and succeeds once the server is mended.
+  server.server().clear_faults();
+  server.server().reset_counts();
+  rec.progress.clear();
+  ASSERT_TRUE(sync(server));
+  EXPECT_EQ(server.file_requests("mods/ok.jar"), 0u);
+  EXPECT_EQ(server.file_requests("mods/wrong.jar"), 1u);
+  EXPECT_EQ(*ostrel::read_file(folders.instance / "mods" / "stall.jar"), "bytes that never come");
+}
+
+TEST_F(SyncTest, ProgressCounts) {
+  struct C {
+    std::size_t managed;
+    std::vector<std::string> events;
+  };
+  const std::vector<C> cases = {
+      {0, {progress("Preparing modpack update...", "null", 0, 0), progress("Download complete", "100.0", 0, 0, "launch")}},
+      {25,
+       {progress("Preparing modpack update...", "0.0", 0, 25), progress("Processing files... (10/25)", "40.0", 10, 25),
+        progress("Processing files... (20/25)", "80.0", 20, 25), progress("Processing files... (25/25)", "100.0", 25, 25),
+        progress("Download complete", "100.0", 25, 25, "launch")}},
+      {3,
+       {progress("Preparing modpack update...", "0.0", 0, 3), progress("Processing files... (3/3)", "100.0", 3, 3),
+        progress("Download complete", "100.0", 3, 3, "launch")}},
+  };
+  for (const auto& c : cases) {
+    ContentPack pack = fakeworld::numbered_pack(c.managed, 100);
+    PackFile unmanaged;
+    unmanaged.path = "config/notes.txt";
+    unmanaged.directory = "config";
+    unmanaged.bytes = "not fetched";
+    pack.files.push_back(unmanaged);
+    ContentServer server(pack);
+    fs::remove_all(folders.instance);
+    rec.progress.clear();
+    ASSERT_TRUE(sync(server));
+    EXPECT_EQ(rec.progress, c.events) << c.managed;
+    EXPECT_EQ(server.file_requests("config/notes.txt"), 0u);
+    EXPECT_EQ(local_copy(), expected_copy(server));
+  }
+}
+
+TEST_F(SyncTest, ManifestFailuresStopBeforeAnyChange) {
+  fakeworld::write_file(folders.instance / "mods" / "old.jar", "untracked");
+  std::string dead_url;
+  {
+    ContentServer gone;
+    dead_url = gone.base_url();
+  }
+  mirvane::Endpoints ep = mirvane::Endpoints::defaults();
+  ep.modpack = dead_url;
+  auto r = sync_modpack(folders, ep, rec.events(), quick());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "error sending request for url (" + dead_url + "/manifest.json)");
+
+  ContentServer server;
+  server.serve_manifest("<html><body>502 Bad Gateway</body></html>", 502);
+  r = sync(server);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "expected value at line 1 column 1");
+  server.serve_manifest("{\"version\":\"1\",\"files\":[{\"path\":\"mods/a.jar\"}]}");
+  r = sync(server);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "missing field `size` at line 1 column 45");
+
+  EXPECT_TRUE(rec.all.empty());
+  EXPECT_TRUE(fs::exists(folders.instance / "mods" / "old.jar"));
+  EXPECT_FALSE(fs::exists(local_manifest_path(folders.meta)));
+
+  // An error status with a valid manifest: the body is used.
+  server.serve_manifest(ContentServer::manifest_json(server.pack(), server.base_url()), 503);
+  ASSERT_TRUE(sync(server));
+  EXPECT_FALSE(fs::exists(folders.instance / "mods" / "old.jar"));
+  EXPECT_EQ(files_under(folders.instance / "emotes"), (std::vector<std::string>{"bow.json", "wave.json"}));
+}
+
+TEST_F(SyncTest, MissingMetaFolderFailsOnlyAtTheEnd) {
+  fs::remove_all(folders.meta);
+  ContentServer server;
+  auto r = sync(server);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(rec.progress.back().find("\"component\":\"launch\""), 1u);
+  EXPECT_EQ(files_under(folders.instance / "shaderpacks"), (std::vector<std::string>{"clear-sky.zip", "soft-light.zip"}));
+  EXPECT_FALSE(fs::exists(folders.instance / "config"));  // listed but not managed
+}
+
+TEST(SyncPayloads, PercentageIsWorkedOutInSinglePrecision) {
+  struct C {
+    std::uint64_t current, total;
+    std::string json;
+  };
+  const std::vector<C> cases = {{0, 5, "0.0"},   {1, 3, "33.333335876464844"}, {7, 9, "77.77777862548828"},
+                                {10, 120, "8.333333969116211"}, {5, 5, "100.0"}, {0, 0, "null"}};
+  for (const auto& c : cases) {
+    SyncProgress p;
+    p.percentage = progress_percentage(c.current, c.total);
+    p.message = "m";
+    p.component = "downloading";
+    EXPECT_EQ(progress_event_json(p), "{\"component\":\"downloading\",\"current\":0,\"message\":\"m\",\"percentage\":" +
+                                          c.json + ",\"total\":0}");
+  }
+}
+
+}  // namespace

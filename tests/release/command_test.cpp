@@ -1,0 +1,68 @@
+// check_launcher_update_command through the launcher's command handler against the fake
+// release API: arguments, answers and rejection texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/commands/service_endpoints.h"
+#include "tests/fakeworld/release_api.h"
+#include "tests/support/recording_app.h"
+
+namespace {
+
+using fakeworld::ReleaseApi;
+using ostrel::testing::call_command;
+
+class ReleaseCommandTest : public ::testing::Test {
+ protected:
+  ReleaseApi api;
+
+  void SetUp() override {
+    mirvane::Endpoints ep = mirvane::Endpoints::defaults();
+    ep.release_api = api.base_url();
+    ostrel::commands::set_service_endpoints(ep);
+  }
+  void TearDown() override { ostrel::commands::set_service_endpoints(mirvane::Endpoints::defaults()); }
+
+  static std::string call(const std::string& args) {
+    auto r = call_command("check_launcher_update_command", args);
+    EXPECT_TRUE(r.events.empty());
+    return (r.ok ? "ok " : "rejected ") + (r.ok ? r.json : r.text());
+  }
+};
+
+TEST_F(ReleaseCommandTest, Answers) {
+  api.set_latest("ostrel", "ostrel-launcher",
+                 fakeworld::release_json("v0.8.4", {{"Ostrel_0.8.4_x64-setup.exe", "https://d/Ostrel_0.8.4_x64-setup.exe", 123}}));
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.3","repoOwner":"ostrel","repoName":"ostrel-launcher","token":null})"),
+            R"(ok {"tag_name":"v0.8.4","name":"Release v0.8.4","body":"Fixes and new things.","published_at":"2024-11-02T10:00:00Z","assets":[{"name":"Ostrel_0.8.4_x64-setup.exe","browser_download_url":"https://d/Ostrel_0.8.4_x64-setup.exe","size":123}]})");
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.4","repoOwner":"ostrel","repoName":"ostrel-launcher"})"), "ok null");
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.3","repoOwner":"ostrel","repoName":"ostrel-launcher","token":"t0k"})").substr(0, 15),
+            "ok {\"tag_name\":");
+  auto seen = api.requests();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].headers.count("authorization"), 0u);
+  EXPECT_EQ(seen[1].headers.count("authorization"), 0u);
+  EXPECT_EQ(seen[2].header("authorization"), "token t0k");
+  EXPECT_EQ(seen[2].header("user-agent"), "Ostrel-Launcher");
+}
+
+TEST_F(ReleaseCommandTest, Rejections) {
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.3","repoOwner":"nobody","repoName":"nothing"})"),
+            "rejected Failed to check for updates: Failed to fetch GitHub release: HTTP 404 Not Found");
+  api.set_latest("ostrel", "ostrel-launcher", R"({"tag_name":"v1","name":null,"published_at":"p","assets":[]})");
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.3","repoOwner":"ostrel","repoName":"ostrel-launcher"})"),
+            "rejected Failed to check for updates: error decoding response body");
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.3","repoOwner":"..","repoName":"ostrel-launcher"})"),
+            "rejected Failed to check for updates: invalid repository owner `..`");
+  // Arguments are read before anything is sent.
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.3","repoName":"ostrel-launcher"})"),
+            "rejected invalid args `repoOwner` for command `check_launcher_update_command`: command "
+            "check_launcher_update_command missing required key repoOwner");
+  EXPECT_EQ(call(R"({"currentVersion":"0.8.3","repoOwner":"ostrel","repoName":"ostrel-launcher","token":5})"),
+            "rejected invalid args `token` for command `check_launcher_update_command`: invalid type: integer `5`, "
+            "expected a string");
+  EXPECT_EQ(api.requests().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+# Sourced by the window tests: a temporary folder $T (removed on exit) holding HOME and the XDG_*
+# folders, so WebKit and GLib leave nothing behind and find no installed browser (a fake URL
+# handler, registered in that folder's mimeapps.list, writes each address it is given to
+# $T/opened.txt); every outside service points at a closed loopback port, so no test reaches the
+# internet; NO_AT_BRIDGE=1 keeps the accessibility bus out of the program. The tests run the
+# program under `dbus-run-session -- xvfb-run`.
+#
+# Helpers: fail <text> (prints the program's output and test lines, exits 1) and
+# expect <name> <json> (the page's console line "TEST <name>=<json>" in $T/err.txt).
+T=$(mktemp -d /tmp/ostrel-window-test.XXXXXX)
+trap 'rm -rf "$T"' EXIT
+
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out.txt" 2>/dev/null; echo "--- test lines";
+         grep -a "TEST " "$T/err.txt" 2>/dev/null; exit 1; }
+
+expect() {  # expect <name> <json>
+  local line
+  line=$(grep -a -o "TEST $1=.*" "$T/err.txt" | head -1)
+  [ "$line" = "TEST $1=$2" ] || fail "$1: got '${line#TEST $1=}', expected '$2'"
+}
+
+export HOME="$T/home" XDG_DATA_HOME="$T/home/.local/share" XDG_CONFIG_HOME="$T/home/.config" \
+       XDG_CACHE_HOME="$T/home/.cache" XDG_STATE_HOME="$T/home/.local/state" XDG_RUNTIME_DIR="$T/run"
+mkdir -p "$XDG_DATA_HOME/applications" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+for role in VERSION_META LAUNCHER_META ASSETS NEOFORGE_MAVEN FORGE_MAVEN FABRIC_META QUILT_META \
+            MICROSOFT_LOGIN XBOX_USER_AUTH XSTS GAME_SERVICES MODPACK RELEASE_API; do
+  export "OSTREL_${role}_URL=http://127.0.0.1:9"
+done
+unset WEBKIT_DISABLE_COMPOSITING_MODE WEBKIT_DISABLE_DMABUF_RENDERER
+
+cat > "$T/fake-open" <<EOS
+#!/bin/sh
+echo "\$1" >> "$T/opened.txt"
+EOS
+chmod +x "$T/fake-open"
+cat > "$XDG_DATA_HOME/applications/fake-browser.desktop" <<EOS
+[Desktop Entry]
+Type=Application
+Name=Fake browser
+Exec=$T/fake-open %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;x-scheme-handler/tel;
+NoDisplay=true
+EOS
+cat > "$XDG_CONFIG_HOME/mimeapps.list" <<EOS
+[Default Applications]
+x-scheme-handler/http=fake-browser.desktop
+x-scheme-handler/https=fake-browser.desktop
+x-scheme-handler/mailto=fake-browser.desktop
+x-scheme-handler/tel=fake-browser.desktop
+EOS
+
+# make_page_script <file.js> <mode> [sed expression]: $T/page.js, page_bridge.js's helpers followed
+# by the test script with __MODE__ replaced.
+make_page_script() {
+  { cat "$HERE/page_bridge.js"; sed -e "s/__MODE__/$2/" -e "${3:-s/^//}" "$HERE/$1"; } > "$T/page.js"
+}
