@@ -5,7 +5,9 @@
 //   warm: install_game again with everything in place (only the SHA-1 filter has work to do), and
 //         filter_downloads alone over the planned files  vs  sha1sum over the same files, one
 //         process per core with the files dealt out by size.
-// Then one cold and one warm install step by step, with the time of each step.
+// Then, to show where the time goes: one cold and one warm install step by step with the time of
+// each step, and the download engine alone over the planned files with and without the SHA-1
+// check, beside curl again.
 //
 //   install_bench [--small N] [--small-size BYTES] [--large N] [--large-mb MB] [--rounds R]
 //                 [--dir PATH] [--keep] [--no-events]

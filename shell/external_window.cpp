@@ -8,8 +8,8 @@ namespace ostrel::shell {
 namespace {
 
 bool is_web_address(const char* uri) {
-  GCharPtr scheme(uri ? g_uri_peek_scheme(uri) : nullptr);
-  return scheme && (g_str_equal(scheme.get(), "http") || g_str_equal(scheme.get(), "https"));
+  const char* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;  // interned, lower case
+  return scheme && (g_str_equal(scheme, "http") || g_str_equal(scheme, "https"));
 }
 
 // The page moves only among web addresses (the sign-in service's pages and its redirect); it opens

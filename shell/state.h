@@ -13,6 +13,7 @@
 
 #include "config/app_config.h"
 #include "platform/secret_store.h"
+#include "shell/gobject_ptr.h"
 #include "shell/main_queue.h"
 #include "src/bridge/app_handle.h"
 #include "src/bridge/invoke.h"

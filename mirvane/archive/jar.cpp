@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "mirvane/archive/reader.h"
 #include "mirvane/net/file_sink.h"
 #include "platform/checked_join.h"
 #include "platform/fs.h"
@@ -19,48 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-
-struct ArchiveFree {
-  void operator()(struct archive* a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
-
-std::string reader_text(struct archive* a) {
-  const char* s = archive_error_string(a);
-  return s ? s : "unknown error";
-}
-
-MirvaneError zip_error(struct archive* a) { return MirvaneError::zip("invalid Zip archive: " + reader_text(a)); }
 
 MirvaneError io_text(std::string text) { return MirvaneError::io(std::move(text)); }
 
-// The jar opened for a walk over its central directory. A path that is missing, a folder or
-// unreadable is IO; a file the reader cannot read as a zip is Zip.
-ostrel::Result<ArchivePtr, MirvaneError> open_jar(const fs::path& jar) {
-  auto meta = ostrel::file_metadata(jar);
-  if (!meta) return ostrel::fail(io_text(meta.error().display()));
-  if (meta->is_dir) return ostrel::fail(io_text(ostrel::io_error_from_code(EISDIR).display()));
-  ArchivePtr a(archive_read_new());
-  if (!a) return ostrel::fail(io_text("out of memory"));
-  archive_read_support_format_zip_seekable(a.get());
-  if (archive_read_open_filename(a.get(), jar.c_str(), kBufferSize) != ARCHIVE_OK) {
-    const int code = archive_errno(a.get());
-    // A system error (the file vanished, no permission) stays an input/output error; the
-    // reader reports its own faults as EILSEQ (format), EINVAL (use) or -1.
-    if (code > 0 && code != EILSEQ && code != EINVAL)
-      return ostrel::fail(io_text(ostrel::io_error_from_code(code).display()));
-    return ostrel::fail(zip_error(a.get()));
-  }
-  return a;
-}
+// The jar opened for a walk over its central directory.
+ostrel::Result<ArchivePtr, MirvaneError> open_jar(const fs::path& jar) { return open_zip(jar, true); }
 
 // The next entry's header and name; false at the end of the directory.
 ostrel::Result<bool, MirvaneError> next_entry(struct archive* a, std::string& name) {
   struct archive_entry* entry = nullptr;
   const int rc = archive_read_next_header(a, &entry);
   if (rc == ARCHIVE_EOF) return false;
-  if (rc < ARCHIVE_WARN) return ostrel::fail(zip_error(a));
+  if (rc < ARCHIVE_WARN) return ostrel::fail(zip_error(reader_text(a)));
   const char* n = archive_entry_pathname_utf8(entry);
   if (!n) n = archive_entry_pathname(entry);
   if (!n) return ostrel::fail(MirvaneError::zip("invalid Zip archive: an entry name cannot be read"));

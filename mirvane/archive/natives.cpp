@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "mirvane/archive/reader.h"
 #include "mirvane/net/download.h"
 #include "mirvane/net/file_sink.h"
 #include "platform/checked_join.h"
@@ -22,39 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 
-struct ArchiveFree {
-  void operator()(struct archive* a) const { archive_read_free(a); }
-};
-using ArchivePtr = std::unique_ptr<struct archive, ArchiveFree>;
-
-std::string reader_text(struct archive* a) {
-  const char* s = archive_error_string(a);
-  return s ? s : "unknown error";
-}
-
-MirvaneError zip_error(std::string text) { return MirvaneError::zip("invalid Zip archive: " + std::move(text)); }
-
-// The archive opened for a walk over its central directory: IO when the file is missing, a
-// folder or unreadable; Zip when the reader cannot read it as a zip.
-ostrel::Result<ArchivePtr, MirvaneError> open_archive(const fs::path& file) {
-  auto meta = ostrel::file_metadata(file);
-  if (!meta) return ostrel::fail(MirvaneError::io(meta.error().display()));
-  if (meta->is_dir) return ostrel::fail(MirvaneError::io(ostrel::io_error_from_code(EISDIR).display()));
-  ArchivePtr a(archive_read_new());
-  if (!a) return ostrel::fail(MirvaneError::io("out of memory"));
-  // Both readers: the central-directory one for every archive with entries, the streaming one
-  // for an empty archive (only an end record), which the first does not recognise.
-  archive_read_support_format_zip(a.get());
-  if (archive_read_open_filename(a.get(), file.c_str(), kBufferSize) != ARCHIVE_OK) {
-    const int code = archive_errno(a.get());
-    if (code > 0 && code != EILSEQ && code != EINVAL)
-      return ostrel::fail(MirvaneError::io(ostrel::io_error_from_code(code).display()));
-    return ostrel::fail(zip_error(reader_text(a.get())));
-  }
-  return a;
-}
+// The archive opened for a walk over its entries (an empty archive included).
+ostrel::Result<ArchivePtr, MirvaneError> open_archive(const fs::path& file) { return open_zip(file, false); }
 
 // What one entry is and where it goes.
 struct Placed {

@@ -58,6 +58,39 @@ struct FileSink::State {
   uLong crc = 0;
   std::uint64_t written = 0;
 
+  void hash(std::string_view chunk) {
+    if (sha1) EVP_DigestUpdate(sha1.get(), chunk.data(), chunk.size());
+    if (checks.crc32) {
+      // zlib takes at most 4 GiB - 1 per call.
+      std::string_view rest = chunk;
+      while (!rest.empty()) {
+        auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(rest.data()), n);
+        rest.remove_prefix(n);
+      }
+    }
+  }
+
+  // Reads the closed temporary file back through the hashes; an errno value on failure.
+  int hash_file() {
+    int in = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    std::unique_ptr<char[]> buffer(new char[1 << 18]);
+    for (;;) {
+      ssize_t n = ::read(in, buffer.get(), 1 << 18);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int code = errno;
+        ::close(in);
+        return code;
+      }
+      if (n == 0) break;
+      hash(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+    }
+    ::close(in);
+    return 0;
+  }
+
   void close_and_remove() {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -109,16 +142,7 @@ ostrel::Result<FileSink, MirvaneError> FileSink::open(const fs::path& dest, File
 
 ostrel::Result<void, MirvaneError> FileSink::write(std::string_view chunk) {
   State& s = *state_;
-  if (s.sha1) EVP_DigestUpdate(s.sha1.get(), chunk.data(), chunk.size());
-  if (s.checks.crc32) {
-    // zlib takes at most 4 GiB - 1 per call.
-    std::string_view rest = chunk;
-    while (!rest.empty()) {
-      auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
-      s.crc = ::crc32(s.crc, reinterpret_cast<const Bytef*>(rest.data()), n);
-      rest.remove_prefix(n);
-    }
-  }
+  if (!s.checks.hash_when_complete) s.hash(chunk);
   const char* p = chunk.data();
   std::size_t left = chunk.size();
   while (left > 0) {
@@ -144,6 +168,12 @@ void FileSink::abandon() {
 }
 
 ostrel::Result<void, MirvaneError> FileSink::finish(const std::string& label) {
+  auto verified = verify(label);
+  if (!verified) return verified;
+  return commit();
+}
+
+ostrel::Result<void, MirvaneError> FileSink::verify(const std::string& label) {
   State& s = *state_;
   if (::close(s.fd) != 0) {
     int code = errno;
@@ -155,6 +185,12 @@ ostrel::Result<void, MirvaneError> FileSink::finish(const std::string& label) {
   if (s.checks.size && *s.checks.size != s.written) {
     s.close_and_remove();
     return ostrel::fail(MirvaneError::download(size_mismatch_text(label, *s.checks.size, s.written)));
+  }
+  if (s.checks.hash_when_complete && (s.sha1 || s.checks.crc32)) {
+    if (int code = s.hash_file(); code != 0) {
+      s.close_and_remove();
+      return ostrel::fail(io_error(code));
+    }
   }
   if (s.sha1) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -177,6 +213,11 @@ ostrel::Result<void, MirvaneError> FileSink::finish(const std::string& label) {
                                                  ", got " + got));
     }
   }
+  return {};
+}
+
+ostrel::Result<void, MirvaneError> FileSink::commit() {
+  State& s = *state_;
   if (::rename(s.temp.c_str(), s.dest.c_str()) != 0) {
     int code = errno;
     s.close_and_remove();

@@ -20,6 +20,9 @@ struct FileChecks {
   std::optional<std::string> sha1;     // hexadecimal, either case
   std::optional<std::uint64_t> size;
   std::optional<std::uint32_t> crc32;
+  // Hash the whole temporary file once it is complete (in `verify`) instead of each chunk as it
+  // is written, so that the hashing can run on another thread than the writing.
+  bool hash_when_complete = false;
 };
 
 class FileSink {
@@ -44,6 +47,13 @@ class FileSink {
   // "CRC-32 mismatch for {label}: expected {8 hex}, got {8 hex}" (lowercase hex); IO when
   // closing or renaming fails. The temporary file is gone afterwards, whatever the outcome.
   ostrel::Result<void, MirvaneError> finish(const std::string& label);
+
+  // `finish` in two steps: `verify` closes and checks the file (same failures and texts; the
+  // temporary file is gone after a failure), `commit` renames a verified file onto the target
+  // (IO on failure, the temporary file then removed). A sink may move to another thread between
+  // calls, but is used by one thread at a time.
+  ostrel::Result<void, MirvaneError> verify(const std::string& label);
+  ostrel::Result<void, MirvaneError> commit();
 
   // Closes and removes the temporary file now.
   void abandon();

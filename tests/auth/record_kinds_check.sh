@@ -2,14 +2,7 @@
 # The sign-in reply records are known to ostrel-record by their names: one input each, compared
 # with the program's single output line. Usage: record_kinds_check.sh OSTREL-RECORD
 record="$1"
-status=0
-check() {
-  got=$(printf '%s' "$2" | "$record" "$1")
-  if [ "$got" != "$3" ]; then
-    printf 'FAIL %s\n  input:    %s\n  expected: %s\n  got:      %s\n' "$1" "$2" "$3" "$got"
-    status=1
-  fi
-}
+. "$(dirname "$0")/../tools/record_check.sh"
 check MSToken '{"token_type":"bearer","access_token":"a","refresh_token":"r"}' '{"access_token":"a","refresh_token":"r"}'
 check MSToken '{"error":"invalid_grant"}' 'missing field `access_token` at line 1 column 25'
 check XboxToken '["i","n","t"]' '{"IssueInstant":"i","NotAfter":"n","Token":"t"}'
@@ -21,4 +14,4 @@ check UserProfile '{"id":"i","name":"n","skins":null,"errorType":"x"}' '{"id":"i
 check Skin '{"id":"i","state":"s","url":"u"}' 'missing field `variant` at line 1 column 32'
 check Cape '["i","s","u",null]' '{"id":"i","state":"s","url":"u"}'
 check MCJWTDecoded '["x",5]' '{"xuid":"x","exp":5}'
-exit $status
+finish

@@ -1,0 +1,38 @@
+#include "mirvane/archive/reader.h"
+
+#include <cerrno>
+
+#include "platform/fs.h"
+#include "platform/io_error.h"
+
+namespace mirvane::archive {
+
+std::string reader_text(struct archive* a) {
+  const char* s = archive_error_string(a);
+  return s ? s : "unknown error";
+}
+
+MirvaneError zip_error(std::string text) { return MirvaneError::zip("invalid Zip archive: " + std::move(text)); }
+
+ostrel::Result<ArchivePtr, MirvaneError> open_zip(const std::filesystem::path& file, bool seekable_only) {
+  auto meta = ostrel::file_metadata(file);
+  if (!meta) return ostrel::fail(MirvaneError::io(meta.error().display()));
+  if (meta->is_dir) return ostrel::fail(MirvaneError::io(ostrel::io_error_from_code(EISDIR).display()));
+  ArchivePtr a(archive_read_new());
+  if (!a) return ostrel::fail(MirvaneError::io("out of memory"));
+  if (seekable_only)
+    archive_read_support_format_zip_seekable(a.get());
+  else
+    archive_read_support_format_zip(a.get());
+  if (archive_read_open_filename(a.get(), file.c_str(), kBufferSize) != ARCHIVE_OK) {
+    const int code = archive_errno(a.get());
+    // A system error (the file vanished, no permission) stays an input/output error; the reader
+    // reports its own faults as EILSEQ (format), EINVAL (use) or -1.
+    if (code > 0 && code != EILSEQ && code != EINVAL)
+      return ostrel::fail(MirvaneError::io(ostrel::io_error_from_code(code).display()));
+    return ostrel::fail(zip_error(reader_text(a.get())));
+  }
+  return a;
+}
+
+}  // namespace mirvane::archive
