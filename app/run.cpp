@@ -55,6 +55,7 @@ void run() {
   shell::print_console("DEBUG: Dialog plugin initialized.");
   builder.plugin(shell::opener_plugin());
   shell::print_console("DEBUG: Opener plugin initialized.");
+  commands::configure_from_environment();
   builder.invoke_handler(&commands::dispatch_command);
   shell::print_console("DEBUG: Invoke handler set.");
 

@@ -1,7 +1,10 @@
 #include "mirvane/net/download.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 #include "mirvane/net/curl_handles.h"
 #include "mirvane/net/file_sink.h"
@@ -41,7 +44,8 @@ struct Task {
   std::size_t index = 0;
   DownloadSpec spec;
   int attempts_made = 0;
-  enum class State { Queued, Running, Waiting, Finished } state = State::Queued;
+  // Verifying: the body is complete and its file is being checked on a verifier thread.
+  enum class State { Queued, Running, Verifying, Waiting, Finished } state = State::Queued;
   Clock::time_point retry_at{};
   std::unique_ptr<Attempt> attempt;
   std::optional<DownloadResult> result;
@@ -62,7 +66,7 @@ bool Attempt::check_head() {
   curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   content_length = length > 0 ? static_cast<std::uint64_t>(length) : 0;
   const DownloadSpec& spec = task->spec;
-  auto opened = FileSink::open(spec.dest, FileChecks{spec.sha1, spec.size, spec.crc32});
+  auto opened = FileSink::open(spec.dest, FileChecks{spec.sha1, spec.size, spec.crc32, true});
   if (!opened) {
     failure = std::move(opened).error();
     return false;
@@ -106,12 +110,104 @@ std::size_t Attempt::on_write(char* data, std::size_t size, std::size_t count, v
   return chunk.size();
 }
 
+// Checks completed files (size, SHA-1, CRC-32) on a few threads of its own, so that hashing never
+// holds up the transfer loop. Verdicts are collected by the loop thread, which is woken through
+// the multi handle when one is ready.
+class Verifier {
+ public:
+  struct Job {
+    Task* task = nullptr;
+    std::optional<FileSink> sink;
+    std::string label;
+    std::optional<DownloadResult> verdict;
+  };
+
+  Verifier(CURLM* multi, std::size_t max_threads) : multi_(multi), max_threads_(std::max<std::size_t>(max_threads, 1)) {}
+  Verifier(const Verifier&) = delete;
+  Verifier& operator=(const Verifier&) = delete;
+  ~Verifier() { shutdown(); }
+
+  void submit(Task* task, FileSink sink, std::string label) {
+    {
+      std::lock_guard lock(mutex_);
+      Job job;
+      job.task = task;
+      job.sink.emplace(std::move(sink));
+      job.label = std::move(label);
+      queue_.push_back(std::move(job));
+      ++pending_;
+    }
+    if (threads_.size() < max_threads_ && threads_.size() < pending_) threads_.emplace_back([this] { work(); });
+    wanted_.notify_one();
+  }
+
+  // The verdicts ready so far, in the order they came.
+  std::deque<Job> take_done() {
+    std::lock_guard lock(mutex_);
+    std::deque<Job> out;
+    out.swap(done_);
+    pending_ -= out.size();
+    return out;
+  }
+
+  bool busy() const { return pending_ > 0; }
+
+  // Stops the threads (a check under way completes) and drops every job and verdict not yet
+  // taken: their sinks remove the temporary files. Only the loop thread calls this.
+  void shutdown() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wanted_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    queue_.clear();
+    done_.clear();
+    pending_ = 0;
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wanted_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      Job job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      job.verdict = job.sink->verify(job.label);
+      lock.lock();
+      done_.push_back(std::move(job));
+      lock.unlock();
+      curl_multi_wakeup(multi_);
+      lock.lock();
+    }
+  }
+
+  CURLM* multi_;
+  std::size_t max_threads_;
+  std::mutex mutex_;
+  std::condition_variable wanted_;
+  std::deque<Job> queue_;
+  std::deque<Job> done_;
+  std::vector<std::thread> threads_;
+  std::size_t pending_ = 0;  // submitted and not yet taken (loop thread's count, under the lock)
+  bool stopping_ = false;
+};
+
+std::size_t verifier_threads(std::size_t max_in_flight) {
+  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min({max_in_flight, cores, std::size_t{4}});
+}
+
 class Run {
  public:
   Run(std::vector<DownloadSpec> specs, const EngineOptions& options, const DownloadCallbacks& callbacks)
       : options_(options),
         callbacks_(callbacks),
-        multi_(options.client ? static_cast<detail::Pool*>(&options.client->pool()) : nullptr) {
+        multi_(options.client ? static_cast<detail::Pool*>(&options.client->pool()) : nullptr),
+        verifier_(multi_.get(), verifier_threads(std::max<std::size_t>(options.max_in_flight, 1))) {
     tasks_.resize(specs.size());
     for (std::size_t i = 0; i < specs.size(); ++i) {
       tasks_[i].index = i;
@@ -143,6 +239,7 @@ class Run {
       curl_multi_perform(multi_.get(), &running);
       std::uint64_t ended_before = ended_;
       collect_finished();
+      collect_verified();
       expire_idle();
       // Freed places are filled before waiting again.
       bool changed = ended_ != ended_before;
@@ -237,8 +334,42 @@ class Run {
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       CURLcode code = msg->data.result;
       curl_multi_remove_handle(multi_.get(), msg->easy_handle);
-      DownloadResult r = outcome(*t->attempt, code);
+      Attempt& a = *t->attempt;
+      if (code == CURLE_OK && !a.failure && a.check_head()) {
+        verify(*t, std::move(*a.sink));
+        continue;
+      }
+      DownloadResult r = outcome(a, code);
       end_attempt(*t, std::move(r));
+    }
+  }
+
+  // A complete body: its file is checked off the loop (hashing takes time) unless there is
+  // nothing to hash. The task keeps its place in flight until the verdict is in.
+  void verify(Task& t, FileSink sink) {
+    t.attempt.reset();
+    if (!t.spec.sha1 && !t.spec.crc32) {
+      auto finished = sink.finish(t.spec.url);
+      end_attempt(t, finished ? DownloadResult{} : DownloadResult(ostrel::fail(std::move(finished).error())));
+      return;
+    }
+    t.state = Task::State::Verifying;
+    verifier_.submit(&t, std::move(sink), t.spec.url);
+  }
+
+  // Renames every file whose checks passed and ends its attempt; a failed check ends it as failed
+  // (the temporary file is already gone).
+  void collect_verified() {
+    if (!verifier_.busy()) return;
+    for (Verifier::Job& job : verifier_.take_done()) {
+      Task& t = *job.task;
+      DownloadResult r = std::move(*job.verdict);
+      if (r.ok()) {
+        auto committed = job.sink->commit();
+        if (!committed) r = ostrel::fail(std::move(committed).error());
+      }
+      job.sink.reset();
+      end_attempt(t, std::move(r));
     }
   }
 
@@ -280,6 +411,8 @@ class Run {
     Clock::time_point now = Clock::now();
     Clock::time_point until = now + std::chrono::seconds(1);
     if (options_.stop) until = std::min(until, now + std::chrono::milliseconds(100));
+    // A verdict wakes the poll; the short limit only guards against a lost wake-up.
+    if (verifier_.busy()) until = std::min(until, now + std::chrono::milliseconds(50));
     for (std::size_t i = next_to_hand_; i < next_to_start_; ++i) {
       const Task& t = tasks_[i];
       if (t.state == Task::State::Waiting) until = std::min(until, t.retry_at);
@@ -292,6 +425,7 @@ class Run {
   }
 
   void cancel_all() {
+    verifier_.shutdown();
     for (Task& t : tasks_) {
       if (t.attempt && multi_.get()) curl_multi_remove_handle(multi_.get(), t.attempt->easy.get());
       t.attempt.reset();
@@ -301,6 +435,7 @@ class Run {
   EngineOptions options_;
   const DownloadCallbacks& callbacks_;
   detail::BorrowedMulti multi_;
+  Verifier verifier_;  // after multi_: its threads end before the multi handle goes
   std::vector<Task> tasks_;
   std::size_t next_to_start_ = 0;
   std::size_t next_to_hand_ = 0;

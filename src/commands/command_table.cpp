@@ -4,6 +4,7 @@
 
 #include "src/bridge/dispatch.h"
 #include "src/commands/commands.h"
+#include "src/commands/service_endpoints.h"
 
 namespace ostrel::commands {
 
@@ -45,6 +46,8 @@ CommandEntry find_command(std::string_view name) {
 }
 
 }  // namespace
+
+void configure_from_environment() { set_service_endpoints(mirvane::Endpoints::from_environment()); }
 
 bool dispatch_command(bridge::Invoke invoke) {
   CommandEntry entry = find_command(invoke.name);

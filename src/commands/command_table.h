@@ -10,4 +10,8 @@ namespace ostrel::commands {
 // case the invoke is dropped unanswered and the shell refuses it with "Command {} not found".
 bool dispatch_command(bridge::Invoke invoke);
 
+// Takes the outside services' addresses from the environment (the OSTREL_*_URL variables); the
+// program's start-up calls it once, before the first command.
+void configure_from_environment();
+
 }  // namespace ostrel::commands

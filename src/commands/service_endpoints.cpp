@@ -14,7 +14,7 @@ std::optional<mirvane::Endpoints> endpoints_in_force;
 
 mirvane::Endpoints service_endpoints() {
   std::lock_guard lock(endpoints_mutex);
-  if (!endpoints_in_force) endpoints_in_force = mirvane::Endpoints::from_environment();
+  if (!endpoints_in_force) endpoints_in_force = mirvane::Endpoints::defaults();
   return *endpoints_in_force;
 }
 

@@ -1,6 +1,6 @@
 // The outside services' base addresses that the command bodies hand to the installer library:
-// the environment's (Endpoints::from_environment, read once, on first use) unless a test or the
-// start-up has set others.
+// the published hosts until the program's start-up sets the environment's
+// (Endpoints::from_environment), or a test sets its fakes.
 #pragma once
 
 #include "mirvane/core/endpoints.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "src/commands/command_table.h"
 #include "tests/support/recording_app.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ostrel-invoke NAME ['JSON-ARGS']\n");
     return 2;
   }
+  // Like the program, the harness takes the services' addresses from the environment.
+  ostrel::commands::configure_from_environment();
   ostrel::testing::CallOptions options;
   options.timeout = std::chrono::hours(1);
   if (const char* t = std::getenv("OSTREL_INVOKE_TIMEOUT_SECONDS")) options.timeout = std::chrono::seconds(std::atol(t));

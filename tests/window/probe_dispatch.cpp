@@ -12,6 +12,9 @@ namespace ostrel::commands {
 
 using bridge::Resolver;
 
+// The probe talks to no outside service.
+void configure_from_environment() {}
+
 bool dispatch_command(bridge::Invoke inv) {
   if (inv.name == "probe_worker_answer") {
     // Answers the arguments back, later, from another thread.

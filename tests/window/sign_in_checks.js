@@ -10,7 +10,7 @@
   const t0 = performance.now();
   const first = call("open_microsoft_auth_modal");
   if (mode === "closed" || mode === "timeout") {
-    await sleep(limit / 2);
+    await sleep(1000);
     log("second", await timed(() => call("open_microsoft_auth_modal"), 1000));
   }
   const r = await first;

@@ -23,11 +23,11 @@ LIMIT=300000
 case "$MODE" in
   code) FAKE_MODE=code ;;
   error) FAKE_MODE=error ;;
-  closed) FAKE_MODE=stay; LIMIT=6000 ;;
+  closed) FAKE_MODE=stay; LIMIT=30000 ;;
   timeout) FAKE_MODE=stay; LIMIT=3000 ;;
   *) echo "unknown mode $MODE"; exit 2 ;;
 esac
-# In "closed" the limit only has to outlast the test's close (and halves to the second sign-in).
+# In "closed" the limit only has to outlast the test's close.
 make_page_script sign_in_checks.js "$MODE" "s/__LIMIT__/$LIMIT/"
 
 cat > "$T/inner.sh" <<EOS
@@ -43,7 +43,10 @@ for run in \$(seq 1 \$runs); do
   OSTREL_TEST_SIGN_IN_LIMIT_MS=$LIMIT OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 60 "$PROGRAM" > "$T/out.txt" 2> "$T/err-\$run.txt" &
   P=\$!
   if [ "$MODE" = closed ]; then
-    for i in \$(seq 1 200); do grep -q '^probed=' "$T/report.txt" && break; sleep 0.1; done
+    for i in \$(seq 1 200); do
+      grep -q '^probed=' "$T/report.txt" && grep -a -q 'TEST second=' "$T/err-\$run.txt" && break
+      sleep 0.1
+    done
     W=\$(xdotool search --name '^Microsoft Authentication\$' | head -1)
     xdotool getwindowgeometry "\$W" > "$T/geometry-\$run.txt" 2>&1
     cp "$T/report.txt" "$T/report-\$run.txt"

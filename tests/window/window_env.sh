@@ -8,7 +8,7 @@
 # Helpers: fail <text> (prints the program's output and test lines, exits 1) and
 # expect <name> <json> (the page's console line "TEST <name>=<json>" in $T/err.txt).
 T=$(mktemp -d /tmp/ostrel-window-test.XXXXXX)
-trap 'rm -rf "$T"' EXIT
+trap '[ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$T/out.txt" 2>/dev/null; echo "--- test lines";
          grep -a "TEST " "$T/err.txt" 2>/dev/null; exit 1; }
