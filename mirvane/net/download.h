@@ -15,8 +15,10 @@
 //   alike and the last attempt's error is the result.
 // - One attempt: GET the url (redirects followed, no content decoding). The body goes to a
 //   temporary file beside `dest` (missing parent folders are created), named
-//   "{dest file name}.part-{n}", hashed while it is written. At the end the size, SHA-1 and
-//   CRC-32 that the spec gives are compared, and only when all agree is the file renamed onto
+//   "{dest file name}.part-{n}"; its size is counted while it is written. When the body is
+//   complete, a verifier thread of the run hashes the temporary file (the loop goes on with other
+//   transfers meanwhile; the file still counts as in flight), the size, SHA-1 and CRC-32 that the
+//   DownloadSpec gives are compared, and only when all agree is the file renamed onto
 //   `dest` (replacing what was there). A failed attempt removes its temporary file, so no
 //   partial file is ever left, and `dest` stays as it was.
 // - All callbacks run on the thread that called run_downloads, between transfers: keep them

@@ -31,7 +31,8 @@ namespace {
 
 void listen(Shell& shell, View& view, const std::string& event, const Args& args, Resolver& r) {
   auto handler = arg_number(args, "handler");
-  if (!handler || !std::isfinite(*handler)) {
+  // Any finite number the page's callback table can hold (a larger one would not fit a long).
+  if (!handler || !std::isfinite(*handler) || std::fabs(*handler) > 9.0e15) {
     r.reject(json_quote("invalid args `handler` for command `listen`: expected a number"));
     return;
   }
@@ -41,7 +42,7 @@ void listen(Shell& shell, View& view, const std::string& event, const Args& args
 }
 
 void unlisten(View& view, const std::string& event, const Args& args, Resolver& r) {
-  if (auto id = arg_number(args, "eventId")) {
+  if (auto id = arg_number(args, "eventId"); id && std::fabs(*id) <= 9.0e15) {
     std::erase_if(view.listeners, [&](const Listener& l) {
       return l.id == static_cast<long>(*id) && l.event == event;
     });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mirvane/net/download.h"
+#include "mirvane/net/file_sink.h"
 #include "tests/net/loopback.h"
 
 namespace {
@@ -456,6 +457,42 @@ TEST_F(DownloadEngine, NoTaskEndsAtOnce) {
   cb.on_result = [&](std::size_t, const DownloadResult&) { return ++calls > 0; };
   EXPECT_TRUE(mirvane::net::run_downloads({}, quick(), cb).empty());
   EXPECT_EQ(calls, 0);
+}
+
+// A sink that hashes the complete file (as the engine's verifier threads do) checks the same
+// bytes with the same texts, and renames only on commit.
+TEST_F(DownloadEngine, SinkHashingTheCompleteFileChecksAllBytes) {
+  const std::string body = std::string(300000, 'x') + "tail";
+  auto sink_for = [&](mirvane::net::FileChecks checks) {
+    checks.hash_when_complete = true;
+    auto opened = mirvane::net::FileSink::open(dir_ / "f.bin", checks);
+    EXPECT_TRUE(opened.ok());
+    mirvane::net::FileSink sink = std::move(opened).value();
+    EXPECT_TRUE(sink.write(std::string_view(body).substr(0, 1000)).ok());
+    EXPECT_TRUE(sink.write(std::string_view(body).substr(1000)).ok());
+    return sink;
+  };
+  {
+    auto sink = sink_for({sha1_hex("other"), std::nullopt, std::nullopt});
+    auto r = sink.verify("L");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().display(), "Download failed with status code: SHA-1 mismatch for L: expected " +
+                                       sha1_hex("other") + ", got " + sha1_hex(body));
+    EXPECT_TRUE(files_in(dir_).empty());
+  }
+  {
+    auto sink = sink_for({std::nullopt, std::nullopt, crc32_of(body) ^ 1u});
+    EXPECT_FALSE(sink.verify("L").ok());
+    EXPECT_TRUE(files_in(dir_).empty());
+  }
+  {
+    auto sink = sink_for({sha1_hex(body), body.size(), crc32_of(body)});
+    ASSERT_TRUE(sink.verify("L").ok());
+    EXPECT_FALSE(fs::exists(dir_ / "f.bin"));
+    ASSERT_TRUE(sink.commit().ok());
+    EXPECT_EQ(files_in(dir_), std::set<std::string>{"f.bin"});
+    EXPECT_EQ(read(dir_ / "f.bin"), body);
+  }
 }
 
 }  // namespace

@@ -84,11 +84,11 @@ case "$MODE" in
     grep -q "Position: 340,112" "$T/geometry-1.txt" || fail "sign-in window not centred: $(cat "$T/geometry-1.txt")"
     # Its page reaches nothing of the application's.
     for line in 'channel=false' 'relay=false' 'test_hook=false' 'app_fetch="refused"' 'remembered=[false,false]'; do
-      grep -qx "$line" "$T/report-1.txt" || fail "sign-in page, first run: expected $line in: $(cat "$T/report-1.txt")"
+      grep -qxF "$line" "$T/report-1.txt" || fail "sign-in page, first run: expected $line in: $(cat "$T/report-1.txt")"
     done
     # The second run's page remembers nothing of the first: nothing of it lies on disk either.
     [ "$(cat "$T/status-2" 2>/dev/null)" = 0 ] || fail "second run: exit status $(cat "$T/status-2" 2>/dev/null)"
-    grep -qx 'remembered=[false,false]' "$T/report-2.txt" || fail "second run remembered: $(cat "$T/report-2.txt")"
+    grep -qxF 'remembered=[false,false]' "$T/report-2.txt" || fail "second run remembered: $(cat "$T/report-2.txt")"
     ! grep -r -a -q "signin-marker-51c2" "$HOME" || fail "the sign-in page's data was written under HOME"
     ;;
   timeout)
