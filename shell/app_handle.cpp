@@ -1,6 +1,7 @@
 #include "shell/app_handle.h"
 
 #include <future>
+#include <memory>
 #include <utility>
 
 #include "shell/external_window.h"
@@ -55,13 +56,14 @@ class ShellHandle final : public bridge::AppHandle {
   }
 
  private:
-  // Runs `f` on the main loop and waits for its answer; on the main loop itself, at once.
+  // Runs `f` on the main loop and waits for its answer; on the main loop itself, at once. The
+  // promise is shared with the queued item, so it outlives the item's set_value.
   template <class F>
   auto on_main(F f) -> decltype(f()) {
     if (g_main_context_is_owner(g_main_context_default())) return f();
-    std::promise<decltype(f())> answer;
-    auto future = answer.get_future();
-    shell_.queue->push([&f, &answer] { answer.set_value(f()); });
+    auto answer = std::make_shared<std::promise<decltype(f())>>();
+    auto future = answer->get_future();
+    shell_.queue->push([f, answer] { answer->set_value(f()); });
     return future.get();
   }
 

@@ -1,5 +1,7 @@
 // plugin:window: the state of the application's windows (size, position, monitors, flags) and the
 // few changes the page may make (close, minimize, maximize, dragging).
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
@@ -153,8 +155,13 @@ const std::map<std::string, WindowFn>& window_commands() {
        [](Shell&, View& v, const Args& args) {
          GdkDisplay* d = display_of(v);
          int s = scale_of(v);
-         int x = static_cast<int>(arg_number(args, "x").value_or(0)) / s;
-         int y = static_cast<int>(arg_number(args, "y").value_or(0)) / s;
+         // Any number the page sends, kept within the range of a screen coordinate.
+         auto coordinate = [&](const char* key) {
+           double d = arg_number(args, key).value_or(0);
+           return static_cast<int>(std::isfinite(d) ? std::clamp(d, -1.0e6, 1.0e6) : 0.0) / s;
+         };
+         int x = coordinate("x");
+         int y = coordinate("y");
          return monitor_json(gdk_display_get_monitor_at_point(d, x, y));
        }},
       {"get_all_windows",
