@@ -14,15 +14,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$fakeworld" > "$work/env" 2> "$work/err" &
-pid=$!
-tries=0
-until grep -q '^$' "$work/env" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 300 ] || fail "no blank line from fakeworld after 30 s: $(cat "$work/env" "$work/err")"
-  sleep 0.1
-done
-. "$work/env"
+. "$(dirname "$0")/../fakeworld/start_fakeworld.sh"
 [ -n "${OSTREL_MODPACK_URL:-}" ] || fail "no OSTREL_MODPACK_URL line"
 [ -n "${OSTREL_RELEASE_API_URL:-}" ] || fail "no OSTREL_RELEASE_API_URL line"
 mkdir -p "$work/home"
