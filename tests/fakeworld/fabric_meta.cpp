@@ -12,20 +12,6 @@ using mirvane::json::Writer;
 
 namespace {
 
-// "group:artifact:version[:classifier]" -> its path in a Maven repository.
-std::string maven_path(const std::string& coordinate) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= coordinate.size(); ++i)
-    if (i == coordinate.size() || coordinate[i] == ':') {
-      parts.push_back(coordinate.substr(start, i - start));
-      start = i + 1;
-    }
-  std::string group = parts.at(0);
-  std::replace(group.begin(), group.end(), '.', '/');
-  return group + "/" + parts.at(1) + "/" + parts.at(2) + "/" + parts[1] + "-" + parts[2] +
-         (parts.size() > 3 ? "-" + parts[3] : "") + ".jar";
-}
 
 void strings(Writer& w, const std::vector<std::string>& values) {
   w.begin_array();

@@ -13,6 +13,10 @@ namespace fakeworld {
 std::string sha1_hex(std::string_view bytes);
 // The whole file's bytes; throws std::runtime_error when it cannot be read.
 std::string read_file(const std::filesystem::path& file);
+
+// "group:artifact:version[:classifier]" -> its path in a Maven repository (a jar), written out
+// here by hand so the fixtures do not lean on the code they test.
+std::string maven_path(const std::string& coordinate);
 // Writes `bytes` to `file`, creating its parent folders; throws std::runtime_error on failure.
 void write_file(const std::filesystem::path& file, std::string_view bytes);
 

@@ -24,20 +24,6 @@ constexpr const char* kProcessorLib = NeoForgeMaven::kProcessorLibrary;
 constexpr const char* kInstallerPath =
     "/releases/net/neoforged/neoforge/21.1.215/neoforge-21.1.215-installer.jar";
 
-// group:artifact:version[:classifier] -> its path in the repository.
-std::string maven_path(const std::string& coordinate) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= coordinate.size(); ++i)
-    if (i == coordinate.size() || coordinate[i] == ':') {
-      parts.push_back(coordinate.substr(start, i - start));
-      start = i + 1;
-    }
-  std::string group = parts.at(0);
-  std::replace(group.begin(), group.end(), '.', '/');
-  return group + "/" + parts[1] + "/" + parts[2] + "/" + parts[1] + "-" + parts[2] +
-         (parts.size() > 3 ? "-" + parts[3] : "") + ".jar";
-}
 
 // The compiled classes whose path starts with `prefix`, as jar entries.
 std::vector<ZipEntry> classes(const std::string& prefix) {

@@ -15,21 +15,6 @@ using mirvane::json::Writer;
 
 namespace {
 
-// group:artifact:version[:classifier] -> group/path/artifact/version/artifact-version[-classifier].jar
-std::string maven_path(const std::string& coordinate) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= coordinate.size(); ++i)
-    if (i == coordinate.size() || coordinate[i] == ':') {
-      parts.push_back(coordinate.substr(start, i - start));
-      start = i + 1;
-    }
-  std::string group = parts.at(0);
-  for (char& c : group)
-    if (c == '.') c = '/';
-  std::string file = parts.at(1) + "-" + parts.at(2) + (parts.size() > 3 ? "-" + parts[3] : "") + ".jar";
-  return group + "/" + parts[1] + "/" + parts[2] + "/" + file;
-}
 
 }  // namespace
 
