@@ -14,13 +14,7 @@ ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const I
   auto path = ostrel::checked_join(config.root_dir / "assets" / "indexes", file_name);
   if (!path) return ostrel::fail(path_escape_error(path.error(), "asset index id"));
 
-  if (ostrel::file_metadata(*path).ok()) {
-    auto text = ostrel::read_text_file(*path);
-    if (!text) return ostrel::fail(MirvaneError::io(text.error().display()));
-    auto index = asset_index::parse_asset_index_str(*text);
-    if (!index) return ostrel::fail(MirvaneError::json(index.error().display()));
-    return std::move(*index);
-  }
+  if (ostrel::file_metadata(*path).ok()) return read_json_file(*path, &asset_index::parse_asset_index_str);
   auto index = fetch_json(profile.asset_index.url, config.client, &asset_index::parse_asset_index);
   if (!index) return index;
   if (auto w = write_json_file(*path, asset_index::serialize_asset_index(*index)); !w)

@@ -1,5 +1,6 @@
 // Metadata documents: fetched and read as JSON (fetch_json), and the records the install keeps
-// on disk written as compact JSON through a temporary file (write_json_file).
+// on disk written as compact JSON through a temporary file (write_json_file) and read back
+// (read_json_file).
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "mirvane/core/error.h"
 #include "mirvane/json/json.h"
+#include "platform/fs.h"
 #include "platform/result.h"
 
 namespace mirvane::net {
@@ -37,5 +39,17 @@ ostrel::Result<T, MirvaneError> fetch_json(const std::string& url, const std::sh
 // Writes `json` to `path` through a temporary file renamed over it, after creating the missing
 // parent folders; IO on failure.
 ostrel::Result<void, MirvaneError> write_json_file(const std::filesystem::path& path, std::string_view json);
+
+// The whole file at `path` as UTF-8 text, read with `parse`: IO when it cannot be read or is not
+// UTF-8, Json with the reader's text when it is not the record.
+template <class T>
+ostrel::Result<T, MirvaneError> read_json_file(const std::filesystem::path& path,
+                                               json::JsonResult<T> (*parse)(std::string_view)) {
+  auto text = ostrel::read_text_file(path);
+  if (!text) return ostrel::fail(MirvaneError::io(text.error().display()));
+  auto record = parse(*text);
+  if (!record) return ostrel::fail(MirvaneError::json(record.error().display()));
+  return std::move(*record);
+}
 
 }  // namespace mirvane::install

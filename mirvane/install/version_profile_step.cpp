@@ -6,23 +6,11 @@
 
 namespace mirvane::install {
 
-namespace {
-
-ostrel::Result<version_json::VersionMeta, MirvaneError> read_stored_profile(const std::filesystem::path& path) {
-  auto text = ostrel::read_text_file(path);
-  if (!text) return ostrel::fail(MirvaneError::io(text.error().display()));
-  auto meta = version_json::parse_version_meta_str(*text);
-  if (!meta) return ostrel::fail(MirvaneError::json(meta.error().display()));
-  return std::move(*meta);
-}
-
-}  // namespace
-
 ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
     const InstallContext& ctx, const version_manifest::VersionManifest& manifest) {
   const Config& config = ctx.config;
   const std::filesystem::path path = config.version_json_path();
-  if (ostrel::file_metadata(path).ok()) return read_stored_profile(path);
+  if (ostrel::file_metadata(path).ok()) return read_json_file(path, &version_json::parse_version_meta_str);
 
   const auto* entry = manifest.find(config.version);
   if (!entry) return ostrel::fail(MirvaneError::unknown_version("Vanilla"));

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "mirvane/install/fetch.h"
 #include "mirvane/launch/arguments.h"
 #include "platform/fs.h"
 #include "platform/utf8.h"
@@ -11,11 +12,7 @@ namespace mirvane::launch {
 namespace fs = std::filesystem;
 
 ostrel::Result<version_json::VersionMeta, MirvaneError> read_version_meta(const fs::path& path) {
-  auto text = ostrel::read_text_file(path);
-  if (!text) return ostrel::fail(MirvaneError::io(text.error().display()));
-  auto meta = version_json::parse_version_meta_str(*text);
-  if (!meta) return ostrel::fail(MirvaneError::json(meta.error().display()));
-  return std::move(*meta);
+  return install::read_json_file(path, &version_json::parse_version_meta_str);
 }
 
 fs::path game_directory(const install::Config& config) {

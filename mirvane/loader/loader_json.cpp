@@ -1,7 +1,7 @@
 #include "mirvane/loader/loader_json.h"
 
+#include "mirvane/install/fetch.h"
 #include "mirvane/json/record.h"
-#include "platform/fs.h"
 
 namespace mirvane::loader_json {
 
@@ -49,26 +49,12 @@ json::JsonResult<Installer> parse_installer_str(std::string_view text) {
   return json::parse_json_text<Installer>(text);
 }
 
-namespace {
-
-template <class T>
-ostrel::Result<T, MirvaneError> read_stored(const std::filesystem::path& path,
-                                            json::JsonResult<T> (*parse)(std::string_view)) {
-  auto text = ostrel::read_text_file(path);
-  if (!text) return ostrel::fail(MirvaneError::io(text.error().display()));
-  auto record = parse(*text);
-  if (!record) return ostrel::fail(MirvaneError::json(record.error().display()));
-  return std::move(*record);
-}
-
-}  // namespace
-
 ostrel::Result<CustomMeta, MirvaneError> read_custom_meta_file(const std::filesystem::path& path) {
-  return read_stored(path, &parse_custom_meta_str);
+  return install::read_json_file(path, &parse_custom_meta_str);
 }
 
 ostrel::Result<Installer, MirvaneError> read_installer_file(const std::filesystem::path& path) {
-  return read_stored(path, &parse_installer_str);
+  return install::read_json_file(path, &parse_installer_str);
 }
 
 }  // namespace mirvane::loader_json
