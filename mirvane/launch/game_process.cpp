@@ -20,23 +20,19 @@ fs::path game_directory(const install::Config& config) {
   return config.instance->path / config.instance->name;
 }
 
-namespace {
-
-void replace_all(std::string& line, const std::string& secret, std::string_view with) {
-  if (secret.empty()) return;
-  for (std::size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at + with.size()))
-    line.replace(at, secret.size(), with);
+std::string hide_secret(std::string text, std::string_view secret) {
+  if (secret.empty()) return text;
+  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + kHidden.size()))
+    text.replace(at, secret.size(), kHidden);
+  return text;
 }
-
-}  // namespace
 
 void forward_game_output(ostrel::UniqueFd output, const std::shared_ptr<install::GameEventEmitter>& emitter,
                          const std::string& secret) {
   ostrel::LineReader reader(std::move(output));
   while (auto line = reader.next_line()) {
     std::string text = ostrel::is_valid_utf8(*line) ? std::move(*line) : ostrel::utf8_lossy(*line);
-    replace_all(text, secret, "[hidden]");
-    emitter->emit_console(text);
+    emitter->emit_console(hide_secret(std::move(text), secret));
   }
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "mirvane/core/error.h"
 #include "mirvane/install/config.h"
@@ -33,6 +35,12 @@ std::filesystem::path game_directory(const install::Config& config);
 ostrel::Result<ostrel::ChildProcess, MirvaneError> launch_game_process(
     const install::Config& config, std::shared_ptr<install::GameEventEmitter> emitter,
     std::function<void()> on_output_end = {});
+
+// What stands in for the access token wherever a text might show it.
+inline constexpr std::string_view kHidden = "[hidden]";
+
+// `text` with every occurrence of `secret` replaced by kHidden (unchanged when `secret` is empty).
+std::string hide_secret(std::string text, std::string_view secret);
 
 // Reads `output` to its end and emits each line as "Console" (see above). `secret`, when not
 // empty, is replaced in every line. Runs on the calling thread.

@@ -29,12 +29,7 @@ class LaunchLog {
   void hide(std::string secret) { secret_ = std::move(secret); }
   void operator()(LogLevel level, const std::string& text) const { bridge::emit_launcher_log(app_, level, shown(text)); }
   // `text` as it may be shown: the access token replaced by "[hidden]".
-  std::string shown(std::string text) const {
-    if (secret_.empty()) return text;
-    for (std::size_t at = text.find(secret_); at != std::string::npos; at = text.find(secret_, at + 8))
-      text.replace(at, secret_.size(), "[hidden]");
-    return text;
-  }
+  std::string shown(std::string text) const { return mirvane::launch::hide_secret(std::move(text), secret_); }
 
  private:
   bridge::AppHandle& app_;
