@@ -11,7 +11,7 @@ packages=(
   nodejs npm
 )
 if [ "${OSTREL_TEST_DEPS:-0}" = 1 ]; then
-  packages+=(xvfb xauth dbus dbus-x11 xcompmgr gnome-keyring x11-apps imagemagick xdotool chromium fonts-noto-color-emoji default-jdk-headless curl nginx-light)
+  packages+=(xvfb xauth dbus dbus-x11 xcompmgr gnome-keyring x11-apps x11-utils imagemagick xdotool chromium fonts-noto-color-emoji default-jdk-headless curl nginx-light)
 fi
 
 missing=()

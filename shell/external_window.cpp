@@ -51,6 +51,29 @@ config::WindowConfig window_config(const bridge::ExternalWindow& request) {
   return w;
 }
 
+// A window that must not be minimised (or maximised) loses that button and that function in the
+// hints X11 window managers honour; elsewhere (Wayland) this does nothing. The hints belong to the
+// realised window, before it is first shown.
+void limit_window_functions(GtkWindow* window, bool minimizable, bool maximizable) {
+  if (minimizable && maximizable) return;
+  gtk_widget_realize(GTK_WIDGET(window));
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdk) return;
+  // With the "all" bit set, the other bits name what is taken away.
+  int functions = GDK_FUNC_ALL;
+  int decorations = GDK_DECOR_ALL;
+  if (!minimizable) {
+    functions |= GDK_FUNC_MINIMIZE;
+    decorations |= GDK_DECOR_MINIMIZE;
+  }
+  if (!maximizable) {
+    functions |= GDK_FUNC_MAXIMIZE;
+    decorations |= GDK_DECOR_MAXIMIZE;
+  }
+  gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+  gdk_window_set_decorations(gdk, static_cast<GdkWMDecoration>(decorations));
+}
+
 }  // namespace
 
 Result<View*, std::string> open_external_window(Shell& shell, const bridge::ExternalWindow& request) {
@@ -75,6 +98,7 @@ Result<View*, std::string> open_external_window(Shell& shell, const bridge::Exte
   gtk_container_add(GTK_CONTAINER(v.window), GTK_WIDGET(v.web));
   webkit_web_view_load_uri(v.web, address.c_str());
 
+  limit_window_functions(v.window, request.minimizable, request.maximizable);
   gtk_widget_show_all(GTK_WIDGET(v.window));
   gtk_window_present(v.window);
   return &v;

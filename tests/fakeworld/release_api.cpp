@@ -81,8 +81,9 @@ namespace {
 
 class ReleaseService : public Service {
  public:
+  // The repository the front end asks about (its releaseRepoOwner and releaseRepoName).
   ReleaseService() {
-    api.set_latest("ostrel", "ostrel-launcher",
+    api.set_latest("ostrel-launcher", "ostrel-launcher",
                    release_json("v9.9.9", {{"Ostrel-Launcher_9.9.9_x64-setup.exe",
                                             api.server().url("/downloads/Ostrel-Launcher_9.9.9_x64-setup.exe"), 4096}}));
   }

@@ -58,7 +58,8 @@ class ReleaseApi {
 };
 
 // The fakeworld service "release" (OSTREL_RELEASE_API_URL): for the repository
-// "ostrel"/"ostrel-launcher", a release "v9.9.9" with a Windows installer asset.
+// "ostrel-launcher"/"ostrel-launcher" (the front end's), a release "v9.9.9" with a Windows
+// installer asset.
 std::unique_ptr<Service> start_release_service(ServiceContext& context);
 
 }  // namespace fakeworld

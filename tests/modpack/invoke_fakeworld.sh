@@ -44,10 +44,10 @@ expect '{"ok":false}' verify_modpack
 rm "$instance/mods/iris-1.0.jar"
 expect '{"ok":true}' check_manifest_update
 
-args='{"currentVersion":"0.8.3","repoOwner":"ostrel","repoName":"ostrel-launcher","token":null}'
+args='{"currentVersion":"0.8.3","repoOwner":"ostrel-launcher","repoName":"ostrel-launcher","token":null}'
 "$invoke" check_launcher_update_command "$args" | grep -q '^{"ok":{"tag_name":"v9.9.9",' ||
   fail "no newer release answered"
-expect '{"ok":null}' check_launcher_update_command '{"currentVersion":"v9.9.9","repoOwner":"ostrel","repoName":"ostrel-launcher"}'
+expect '{"ok":null}' check_launcher_update_command '{"currentVersion":"v9.9.9","repoOwner":"ostrel-launcher","repoName":"ostrel-launcher"}'
 expect '{"err":"Failed to check for updates: Failed to fetch GitHub release: HTTP 404 Not Found"}' \
-  check_launcher_update_command '{"currentVersion":"0.8.3","repoOwner":"ostrel","repoName":"nothing-here"}'
+  check_launcher_update_command '{"currentVersion":"0.8.3","repoOwner":"ostrel-launcher","repoName":"nothing-here"}'
 echo "ok"

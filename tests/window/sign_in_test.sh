@@ -6,8 +6,9 @@
 #   error    the page redirects with an error: "Microsoft authentication error: access_denied"
 #   closed   the player closes the window (WM_DELETE_WINDOW, as a close button sends it):
 #            "Authentication window was closed"; before that the window is checked: its title,
-#            600 by 800, centred; its page has no command bridge, no relay, no test hook, cannot
-#            load the application's pages, and finds nothing of an earlier sign-in (ephemeral)
+#            600 by 800, centred, no minimise function or button; its page has no command
+#            bridge, no relay, no test hook, cannot load the application's pages, and finds
+#            nothing of an earlier sign-in (ephemeral)
 #   timeout  a time limit of 3 s (injected): "Authentication timeout", the command closed the window
 # In "closed" and "timeout" a second sign-in while the window is open is refused at once.
 # Environment: see window_env.sh.
@@ -49,6 +50,7 @@ for run in \$(seq 1 \$runs); do
     done
     W=\$(xdotool search --name '^Microsoft Authentication\$' | head -1)
     xdotool getwindowgeometry "\$W" > "$T/geometry-\$run.txt" 2>&1
+    xprop -id "\$W" _MOTIF_WM_HINTS > "$T/hints-\$run.txt" 2>&1
     cp "$T/report.txt" "$T/report-\$run.txt"
     "$CLOSE" "\$W"
   fi
@@ -82,6 +84,9 @@ case "$MODE" in
     # The window: its title found it; inner size 600 by 800, centred on the 1280 by 1024 screen.
     grep -q "Geometry: 600x800" "$T/geometry-1.txt" || fail "sign-in window: $(cat "$T/geometry-1.txt")"
     grep -q "Position: 340,112" "$T/geometry-1.txt" || fail "sign-in window not centred: $(cat "$T/geometry-1.txt")"
+    # Not minimisable, everything else left: the window manager's hints take away only the
+    # minimise function (all but 8) and button (all but 0x20).
+    grep -q "= 0x3, 0x9, 0x21," "$T/hints-1.txt" || fail "sign-in window hints: $(cat "$T/hints-1.txt")"
     # Its page reaches nothing of the application's.
     for line in 'channel=false' 'relay=false' 'test_hook=false' 'app_fetch="refused"' 'remembered=[false,false]'; do
       grep -qxF "$line" "$T/report-1.txt" || fail "sign-in page, first run: expected $line in: $(cat "$T/report-1.txt")"

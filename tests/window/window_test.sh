@@ -4,8 +4,8 @@
 #                 bridge message (one JSON text per call: hostile messages such as a 10 MB typed
 #                 array or a name with a NUL inside answered promptly and exactly), close through
 #                 "plugin:window|close" with exit status 0 (the front end asks get_root_dir as it
-#                 starts, so the launcher folder exists here; the two modes below check that
-#                 nothing makes it before a command)
+#                 starts, so the launcher folder exists here and may exist in no-stdout; the
+#                 context-fail and threads modes check that the program itself makes nothing)
 #   no-stdout     standard output closed: starts, and ends with status 0 when the page closes it
 #   context-fail  a failing context build: status 101, one line on standard error, no window
 #   threads       (with ostrel-launcher-probe and its stand-in page) answers and events from worker
@@ -106,7 +106,6 @@ status=$(cat "$T/status" 2>/dev/null || echo none)
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
 
 if [ "$MODE" = no-stdout ]; then
-  check_no_launcher_folder
   echo "PASS no-stdout"
   exit 0
 fi
@@ -122,6 +121,8 @@ if [ "$MODE" = threads ]; then
   expect missing '[404,"text/plain"]'
   expect dialog_cancel '{"ok":true,"v":null}'
   expect dialog_accept "{\"ok\":true,\"v\":\"$T/pick me\"}"
+  # The shell with a page that asks for no launcher command makes no launcher folder.
+  check_no_launcher_folder
   echo "PASS threads"
   exit 0
 fi
