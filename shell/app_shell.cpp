@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_handle.h"
+#include "shell/shell_handle.h"
 #include "shell/gobject_ptr.h"
 #include "shell/scheme.h"
 #include "shell/state.h"

@@ -16,7 +16,7 @@
 #include "src/bridge/arguments.h"
 #include "src/bridge/runtime.h"
 #include "src/commands/commands.h"
-#include "src/commands/front_end_records.h"
+#include "src/bridge/front_end_records.h"
 #include "src/commands/service_endpoints.h"
 
 namespace ostrel::commands {
@@ -33,8 +33,8 @@ auth::WatchTiming timing_in_force;
 
 auth::SignInUrls sign_in_urls() { return auth::SignInUrls::from(service_endpoints()); }
 
-MicrosoftAccount front_end_account(auth::SignedInAccount a) {
-  MicrosoftAccount out;
+bridge::MicrosoftAccount front_end_account(auth::SignedInAccount a) {
+  bridge::MicrosoftAccount out;
   out.xuid = std::move(a.xuid);
   out.exp = a.exp;
   out.uuid = std::move(a.uuid);
@@ -54,7 +54,7 @@ CommandAnswer sign_in(const CommandCall& call, std::string_view key, std::string
   auto client = mirvane::net::Client::create();
   auto account = run(auth::Secret(std::move(*grant)), *client, sign_in_urls());
   if (!account) return reject_text(std::string(prefix) + account.error().display());
-  return serialize_microsoft_account(front_end_account(std::move(*account)));
+  return bridge::serialize_microsoft_account(front_end_account(std::move(*account)));
 }
 
 CommandAnswer auth_link(std::string_view prefix) {

@@ -52,8 +52,4 @@ CommandAnswer extract_code_from_redirect_url(const CommandCall& call);
 mirvane::auth::WatchTiming sign_in_window_timing();
 void set_sign_in_window_timing(mirvane::auth::WatchTiming timing);
 
-// The text of a rejection by a body whose subsystem is not part of this build:
-// "command {command} is not available yet in this build".
-std::string not_available_text(std::string_view command);
-
 }  // namespace ostrel::commands

@@ -55,9 +55,9 @@ LaunchOptions standard_launch_options(mirvane::Endpoints endpoints) {
   return options;
 }
 
-install::AuthMethod choose_identity(const commands::UserSettings& settings) {
+install::AuthMethod choose_identity(const bridge::UserSettings& settings) {
   if (settings.auth_method == "microsoft" && settings.microsoft_account) {
-    const commands::MicrosoftAccount& a = *settings.microsoft_account;
+    const bridge::MicrosoftAccount& a = *settings.microsoft_account;
     return {install::AuthMethod::Microsoft{a.username, a.xuid, a.uuid, a.access_token}};
   }
   return {install::AuthMethod::Offline{settings.username, std::nullopt}};
@@ -73,7 +73,7 @@ install::Memory heap_size(float gigabytes) {
   return {install::Memory::Gigabytes{count}};
 }
 
-Result<void, std::string> launch_minecraft(std::shared_ptr<bridge::AppHandle> app, const commands::UserSettings& settings,
+Result<void, std::string> launch_minecraft(std::shared_ptr<bridge::AppHandle> app, const bridge::UserSettings& settings,
                                            const LaunchOptions& options) {
   LaunchLog log(*app);
   log(LogLevel::Info, "minecraft Launch function called");

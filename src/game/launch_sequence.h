@@ -16,7 +16,7 @@
 #include "mirvane/install/install_game.h"
 #include "platform/result.h"
 #include "src/bridge/app_handle.h"
-#include "src/commands/front_end_records.h"
+#include "src/bridge/front_end_records.h"
 #include "src/game/event_bridge.h"
 #include "src/layout/directories.h"
 
@@ -52,7 +52,7 @@ LaunchOptions standard_launch_options(mirvane::Endpoints endpoints);
 
 // The player's identity: the account's when `auth_method` is exactly "microsoft" and an account
 // is present; otherwise offline play under `username`, without a UUID.
-mirvane::install::AuthMethod choose_identity(const commands::UserSettings& settings);
+mirvane::install::AuthMethod choose_identity(const bridge::UserSettings& settings);
 
 // The memory the player asked for: the larger of `allocated_ram` and 1 (1 for NaN).
 float memory_gigabytes(float allocated_ram);
@@ -84,6 +84,6 @@ mirvane::install::Memory heap_size(float gigabytes);
 // The game's output lines follow (event_bridge.h), then the exit watch's (running_game.h). The
 // access token never appears in a line: where it would, "[hidden]" stands.
 Result<void, std::string> launch_minecraft(std::shared_ptr<bridge::AppHandle> app,
-                                           const commands::UserSettings& settings, const LaunchOptions& options);
+                                           const bridge::UserSettings& settings, const LaunchOptions& options);
 
 }  // namespace ostrel::game

@@ -36,8 +36,8 @@ LaunchOptions quick_options() {
   return o;
 }
 
-commands::UserSettings offline(float ram) {
-  commands::UserSettings s;
+bridge::UserSettings offline(float ram) {
+  bridge::UserSettings s;
   s.username = "Steve";
   s.allocated_ram = ram;
   s.auth_method = "offline";
@@ -86,7 +86,7 @@ TEST(Memory, TheSequenceLogsIt) {
 }
 
 TEST(Identity, MicrosoftOnlyWithTheExactNameAndAnAccount) {
-  commands::MicrosoftAccount account{"xuid-1", 99, "uuid-1", "Alex", "token-1", "refresh-1", "client-1"};
+  bridge::MicrosoftAccount account{"xuid-1", 99, "uuid-1", "Alex", "token-1", "refresh-1", "client-1"};
   const install::AuthMethod ms{install::AuthMethod::Microsoft{"Alex", "xuid-1", "uuid-1", "token-1"}};
   const install::AuthMethod off{install::AuthMethod::Offline{"Steve", std::nullopt}};
   struct Case {
@@ -99,7 +99,7 @@ TEST(Identity, MicrosoftOnlyWithTheExactNameAndAnAccount) {
       {"microsoft ", true, off},
   };
   for (const Case& c : cases) {
-    commands::UserSettings s = offline(4);
+    bridge::UserSettings s = offline(4);
     s.auth_method = c.method;
     if (c.with_account) s.microsoft_account = account;
     EXPECT_EQ(choose_identity(s), c.want) << '"' << c.method << '"' << (c.with_account ? " with account" : "");
@@ -196,10 +196,10 @@ TEST(Sequence, TheAccessTokenNeverReachesALine) {
   auto app = std::make_shared<RecordingApp>();
   LaunchOptions o = quick_options();
   o.attempts = 1;
-  commands::UserSettings s = offline(2);
+  bridge::UserSettings s = offline(2);
   s.auth_method = "microsoft";
   // A token that an error text might echo: the service address itself.
-  s.microsoft_account = commands::MicrosoftAccount{"x", 1, "u", "Alex", "127.0.0.1:1", "r", "c"};
+  s.microsoft_account = bridge::MicrosoftAccount{"x", 1, "u", "Alex", "127.0.0.1:1", "r", "c"};
   auto r = launch_minecraft(app, s, o);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "error sending request for url (http://[hidden]/mc/game/version_manifest_v2.json)");

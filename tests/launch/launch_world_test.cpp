@@ -120,13 +120,13 @@ class LaunchWorld : public ::testing::Test {
     return o;
   }
 
-  static commands::UserSettings signed_in() {
-    commands::UserSettings s;
+  static bridge::UserSettings signed_in() {
+    bridge::UserSettings s;
     s.username = "ignored";
     s.allocated_ram = 4;
     s.auth_method = "microsoft";
     s.microsoft_account =
-        commands::MicrosoftAccount{"2535-xuid", 1, "0f3a-uuid", "Alex", kToken, "refresh-secret", "client"};
+        bridge::MicrosoftAccount{"2535-xuid", 1, "0f3a-uuid", "Alex", kToken, "refresh-secret", "client"};
     return s;
   }
 
@@ -293,7 +293,7 @@ TEST_F(LaunchWorld, TwoFailedAttemptsThenTheGameStarts) {
   if (fakeworld::fake_game_classes().empty()) GTEST_SKIP() << "javac was not available when the tests were built";
   world_.version_meta().set_fault(fakeworld::World::kManifestPath, fakeworld::Fault::error_status(500), 2);
   auto app = std::make_shared<RecordingApp>();
-  commands::UserSettings s;
+  bridge::UserSettings s;
   s.username = "${clientid}";  // stays as typed in the game's arguments
   s.allocated_ram = 2;
   s.auth_method = "offline";

@@ -15,7 +15,7 @@
 #include "mirvane/metadata/version_meta.h"
 #include "mirvane/modpack/manifest.h"
 #include "mirvane/release/release.h"
-#include "src/commands/front_end_records.h"
+#include "src/bridge/front_end_records.h"
 #include "src/layout/pointer_file.h"
 
 namespace ostrel::tools {
@@ -25,8 +25,8 @@ namespace ostrel::tools {
 void register_all_records(mirvane::json::RecordRegistry& registry) {
   registry.add<mirvane::version_json::Extract>("Extract");
   registry.add<mirvane::version_json::Natives>("Natives");
-  registry.add_from_value<ostrel::commands::UserSettings>("UserSettings");
-  registry.add_from_value<ostrel::commands::MicrosoftAccount>("MicrosoftAccount");
+  registry.add_from_value<ostrel::bridge::UserSettings>("UserSettings");
+  registry.add_from_value<ostrel::bridge::MicrosoftAccount>("MicrosoftAccount");
   registry.add<ostrel::layout::SettingsConfig>("SettingsConfig");
   registry.add<mirvane::version_json::VersionMeta>("VersionMeta");
   registry.add<mirvane::version_json::Downloads>("version_json::Downloads");

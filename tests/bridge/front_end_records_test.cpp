@@ -4,11 +4,11 @@
 #include <fstream>
 #include <limits>
 
-#include "src/commands/front_end_records.h"
+#include "src/bridge/front_end_records.h"
 #include "tests/support/recording_app.h"
 #include "tests/support/temp_home.h"
 
-namespace ostrel::commands {
+namespace ostrel::bridge {
 namespace {
 
 namespace json = mirvane::json;
@@ -183,4 +183,4 @@ TEST(MicrosoftAccountTest, RoundTripThroughLaunchSettings) {
 }
 
 }  // namespace
-}  // namespace ostrel::commands
+}  // namespace ostrel::bridge

@@ -12,7 +12,7 @@
 #include "mirvane/json/json.h"
 #include "platform/result.h"
 
-namespace ostrel::commands {
+namespace ostrel::bridge {
 
 struct MicrosoftAccount {
   std::string xuid;           // "xuid": the player's Xbox user identifier
@@ -65,4 +65,4 @@ Result<UserSettings, std::string> read_settings_argument(const mirvane::json::Va
                                                          std::string_view command = "launch_ostrel",
                                                          std::string_view key = "settings");
 
-}  // namespace ostrel::commands
+}  // namespace ostrel::bridge

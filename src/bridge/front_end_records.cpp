@@ -1,9 +1,9 @@
-#include "src/commands/front_end_records.h"
+#include "src/bridge/front_end_records.h"
 
 #include "mirvane/json/record.h"
 #include "src/bridge/arguments.h"
 
-namespace ostrel::commands {
+namespace ostrel::bridge {
 
 MIRVANE_JSON_RECORD_DEFINE(MicrosoftAccount, "MicrosoftAccount",
                            required("xuid", &MicrosoftAccount::xuid),
@@ -73,4 +73,4 @@ Result<UserSettings, std::string> read_settings_argument(const mirvane::json::Va
   return bridge::read_member<UserSettings>(args, command, key);
 }
 
-}  // namespace ostrel::commands
+}  // namespace ostrel::bridge

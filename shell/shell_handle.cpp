@@ -1,4 +1,4 @@
-#include "shell/app_handle.h"
+#include "shell/shell_handle.h"
 
 #include <future>
 #include <memory>
