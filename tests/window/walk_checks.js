@@ -77,9 +77,14 @@ async function homePage() {
   const ram = await waitFor(() => document.querySelector("[data-ram-system]") && document.querySelector('input[aria-label="RAM Alocada"]'));
   if (!ram) return stuck("settings");
   await settle();
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(ram, "3");
-  ram.dispatchEvent(new Event("input", { bubbles: true }));
-  const ramShown = await waitFor(() => (text(document.querySelector("[data-ram-value]")) === "3 GB" ? "3 GB" : null), 5000);
+  // Moved as a hand moves it: the value set and an input event (again should a late settings
+  // change have reset the panel's copy).
+  let ramShown = null;
+  for (let i = 0; i < 3 && !ramShown; i++) {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(ram, "3");
+    ram.dispatchEvent(new Event("input", { bubbles: true }));
+    ramShown = await waitFor(() => (text(document.querySelector("[data-ram-value]")) === "3 GB" ? "3 GB" : null), 2000);
+  }
   [...document.querySelectorAll("[role=tab]")].find((t) => text(t) === "Launcher").click();
   const switchOf = (label) => document.querySelector(`button[role=switch][aria-label="${label}"]`);
   if (!(await waitFor(() => switchOf("Modo Desenvolvedor")))) return stuck("launcher tab");
