@@ -74,8 +74,7 @@ kill \$S
 EOS
     ;;
 esac
-chmod +x "$T/inner.sh"
-timeout 120 "${SESSION[@]}" xvfb-run -a -s "-screen 0 1280x800x24" "$T/inner.sh" > "$T/session.log" 2>&1
+run_session 120 1280x800 "${SESSION[@]}"
 
 for s in "$T"/status.*; do
   [ -f "$s" ] || fail "the program did not run"

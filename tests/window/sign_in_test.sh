@@ -60,8 +60,7 @@ done
 cp "$T/report.txt" "$T/report-last.txt"
 kill \$F
 EOS
-chmod +x "$T/inner.sh"
-timeout 150 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$T/inner.sh" > "$T/session.log" 2>&1
+run_session 150 1280x1024
 cp "$T/err-1.txt" "$T/err.txt" 2>/dev/null
 [ "$(cat "$T/status-1" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$T/status-1" 2>/dev/null), expected 0"
 grep -q "GET /oauth20_authorize.srf" "$T/report-last.txt" || fail "the sign-in window never asked the sign-in page"

@@ -49,8 +49,7 @@ wait \$P
 echo \$? > "$T/status"
 kill \$XC 2>/dev/null
 EOS
-chmod +x "$T/inner.sh"
-timeout 280 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$T/inner.sh" > "$T/session.log" 2>&1
+run_session 280
 status=$(cat "$T/status" 2>/dev/null || echo none)
 grep -a -q "TEST stuck=" "$T/err.txt" && fail "the walk stopped: $(grep -a -o 'TEST stuck=.*' "$T/err.txt")"
 [ "$status" = 0 ] || fail "exit status $status, expected 0"

@@ -5,8 +5,9 @@
 # internet; NO_AT_BRIDGE=1 keeps the accessibility bus out of the program. The tests run the
 # program under `dbus-run-session -- xvfb-run`.
 #
-# Helpers: fail <text> (prints the program's output and test lines, exits 1) and
-# expect <name> <json> (the page's console line "TEST <name>=<json>" in $T/err.txt).
+# Helpers: fail <text> (prints the program's output and test lines, exits 1),
+# expect <name> <json> (the page's console line "TEST <name>=<json>" in $T/err.txt) and
+# run_session <seconds> [screen] (runs $T/inner.sh in a D-Bus session on a virtual screen).
 T=$(mktemp -d /tmp/ostrel-window-test.XXXXXX)
 trap '[ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
 
@@ -17,6 +18,16 @@ expect() {  # expect <name> <json>
   local line
   line=$(grep -a -o "TEST $1=.*" "$T/err.txt" | head -1)
   [ "$line" = "TEST $1=$2" ] || fail "$1: got '${line#TEST $1=}', expected '$2'"
+}
+
+# run_session <seconds> [WIDTHxHEIGHT, 1280x800] [session command, dbus-run-session --]: runs
+# $T/inner.sh on a virtual screen inside that session, its output in $T/session.log.
+run_session() {
+  local limit=$1 screen=${2:-1280x800}
+  shift $(($# < 2 ? $# : 2))
+  [ $# -gt 0 ] || set -- dbus-run-session --
+  chmod +x "$T/inner.sh"
+  timeout "$limit" "$@" xvfb-run -a -s "-screen 0 ${screen}x24" "$T/inner.sh" > "$T/session.log" 2>&1
 }
 
 export HOME="$T/home" XDG_DATA_HOME="$T/home/.local/share" XDG_CONFIG_HOME="$T/home/.config" \

@@ -100,8 +100,7 @@ wait \$P
 echo \$? > "$T/status"
 kill \$XC 2>/dev/null
 EOS
-chmod +x "$T/inner.sh"
-timeout 120 dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$T/inner.sh" > "$T/session.log" 2>&1
+run_session 120
 status=$(cat "$T/status" 2>/dev/null || echo none)
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
 
