@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/percent.h"
 #include "platform/utf8.h"
 
 namespace ostrel::assets {
@@ -102,13 +103,6 @@ std::string_view type_from_extension(std::string_view path) {
   return {};
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<std::string> brotli_decode(std::string_view stream, std::size_t capacity_hint) {
@@ -149,19 +143,7 @@ std::optional<std::string> brotli_decode(std::string_view stream, std::size_t ca
   }
 }
 
-std::string percent_decode_lossy(std::string_view path) {
-  std::string raw;
-  raw.reserve(path.size());
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && hex_value(path[i + 1]) >= 0 && hex_value(path[i + 2]) >= 0) {
-      raw.push_back(static_cast<char>(hex_value(path[i + 1]) * 16 + hex_value(path[i + 2])));
-      i += 2;
-    } else {
-      raw.push_back(path[i]);
-    }
-  }
-  return utf8_lossy(raw);
-}
+std::string percent_decode_lossy(std::string_view path) { return utf8_lossy(percent_decode(path)); }
 
 std::string content_type_for(std::string_view path, std::string_view bytes) {
   const bool svg = path.size() >= 4 && path.substr(path.size() - 4) == ".svg";

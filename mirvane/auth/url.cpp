@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/percent.h"
+
 namespace mirvane::auth {
 
 namespace {
@@ -12,13 +14,6 @@ bool is_scheme_char(char c) {
 
 bool needs_host(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -83,22 +78,7 @@ ostrel::Result<Url, std::string> parse_url(std::string_view text) {
   return url;
 }
 
-std::string form_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string form_decode(std::string_view text) { return ostrel::percent_decode(text, true); }
 
 std::optional<std::string> query_value(std::string_view query, std::string_view key) {
   while (true) {

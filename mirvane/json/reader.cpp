@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "mirvane/json/internal.h"
+#include "platform/percent.h"
 #include "platform/utf8.h"
 
 namespace mirvane::json {
@@ -18,13 +19,6 @@ constexpr const char kEofList[] = "EOF while parsing a list";
 constexpr const char kEofObject[] = "EOF while parsing an object";
 
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // For a number text whose double conversion is out of range: does it overflow (rather than
 // underflow)? Compares the position of the first significant digit plus the exponent.
@@ -192,7 +186,7 @@ bool Reader::parse_string_raw(std::string_view& out, bool validate_utf8, bool ke
           v = 0;
           for (int i = 0; i < 4; ++i) {
             if (p_ == end_) return fail_at(kEofString, static_cast<std::size_t>(end_ - begin_));
-            const int h = hex_value(static_cast<unsigned char>(*p_++));
+            const int h = ostrel::hex_digit_value(*p_++);
             if (h < 0) return fail_here("invalid escape");
             v = v * 16 + static_cast<std::uint32_t>(h);
           }

@@ -9,15 +9,11 @@
 #include "mirvane/loader/installer_merge.h"
 #include "mirvane/loader/listings.h"
 #include "platform/checked_join.h"
+#include "platform/percent.h"
 
 namespace mirvane::loader {
 
 namespace {
-
-bool unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
 
 template <class T>
 void append_all(std::vector<T>& to, std::vector<T>&& from) {
@@ -27,20 +23,8 @@ void append_all(std::vector<T>& to, std::vector<T>&& from) {
 }  // namespace
 
 std::string encode_path_segment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   const bool dots_only = !text.empty() && text.find_first_not_of('.') == std::string_view::npos;
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (unreserved(c) && !(dots_only && c == '.')) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
+  return ostrel::percent_encode(text, dots_only);
 }
 
 std::string launch_profile_url(std::string_view base, std::string_view game_version, std::string_view loader_version) {

@@ -2,32 +2,13 @@
 
 #include "mirvane/net/http.h"
 #include "mirvane/release/version.h"
+#include "platform/percent.h"
 
 namespace mirvane::release {
 
 namespace {
 
 constexpr std::string_view kDecodeText = "error decoding response body";
-
-bool unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-std::string percent_encoded(std::string_view segment) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : segment) {
-    if (unreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
 
 bool plain_segment(std::string_view s) { return !s.empty() && s != "." && s != ".."; }
 
@@ -44,7 +25,7 @@ ostrel::Result<std::string, std::string> latest_release_url(std::string_view api
                                                             std::string_view name) {
   if (!plain_segment(owner)) return ostrel::fail("invalid repository owner `" + std::string(owner) + "`");
   if (!plain_segment(name)) return ostrel::fail("invalid repository name `" + std::string(name) + "`");
-  return std::string(api_base) + "/repos/" + percent_encoded(owner) + "/" + percent_encoded(name) +
+  return std::string(api_base) + "/repos/" + ostrel::percent_encode(owner) + "/" + ostrel::percent_encode(name) +
          "/releases/latest";
 }
 
