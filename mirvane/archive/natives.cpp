@@ -3,15 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <array>
-#include <cerrno>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "mirvane/archive/reader.h"
 #include "mirvane/net/download.h"
-#include "mirvane/net/file_sink.h"
 #include "platform/checked_join.h"
 #include "platform/fs.h"
 #include "platform/io_error.h"
@@ -23,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // The archive opened for a walk over its entries (an empty archive included).
 ostrel::Result<ArchivePtr, MirvaneError> open_archive(const fs::path& file) { return open_zip(file, false); }
 
@@ -32,8 +27,6 @@ struct Placed {
   enum class Kind { Folder, File, Nothing } kind = Kind::Nothing;  // Nothing: the folder itself
   fs::path path;
 };
-
-bool is_folder_name(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
 // A relative name made only of "." and empty components ("./", "."): the target itself.
 bool names_the_target(std::string_view name) {
@@ -50,16 +43,13 @@ bool names_the_target(std::string_view name) {
 
 // Reads the next header; false at the end of the directory. Decides the entry's place, or
 // refuses it.
-ostrel::Result<bool, MirvaneError> next_entry(struct archive* a, const fs::path& archive_file, const fs::path& target,
-                                              Placed& placed) {
-  struct archive_entry* entry = nullptr;
-  const int rc = archive_read_next_header(a, &entry);
-  if (rc == ARCHIVE_EOF) return false;
-  if (rc < ARCHIVE_WARN) return ostrel::fail(zip_error(reader_text(a)));
-  const char* n = archive_entry_pathname_utf8(entry);
-  if (!n) n = archive_entry_pathname(entry);
-  if (!n) return ostrel::fail(zip_error("an entry name cannot be read"));
-  const std::string name = n;
+ostrel::Result<bool, MirvaneError> place_next_entry(struct archive* a, const fs::path& archive_file,
+                                                    const fs::path& target, Placed& placed) {
+  auto next = next_entry(a);
+  if (!next) return ostrel::fail(std::move(next).error());
+  struct archive_entry* entry = next->header;
+  if (!entry) return false;
+  const std::string& name = next->name;
   const std::string where = " (native archive " + ostrel::utf8_lossy(archive_file.native()) + ")";
 
   if (archive_entry_is_encrypted(entry)) return ostrel::fail(zip_error("encrypted entry " + name));
@@ -78,20 +68,6 @@ ostrel::Result<bool, MirvaneError> next_entry(struct archive* a, const fs::path&
   return true;
 }
 
-// The current entry's data written to `destination` through a temporary file.
-ostrel::Result<void, MirvaneError> write_entry(struct archive* a, const fs::path& destination) {
-  auto sink = net::FileSink::open(destination);
-  if (!sink) return ostrel::fail(std::move(sink).error());
-  std::array<char, kBufferSize> buffer;
-  for (;;) {
-    const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) return ostrel::fail(MirvaneError::io(reader_text(a)));
-    if (auto w = sink->write(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !w) return w;
-  }
-  return sink->finish(destination.string());
-}
-
 }  // namespace
 
 ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& target) {
@@ -102,7 +78,7 @@ ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& targ
     if (!a) return ostrel::fail(std::move(a).error());
     Placed placed;
     for (;;) {
-      auto more = next_entry(a->get(), archive_file, target, placed);
+      auto more = place_next_entry(a->get(), archive_file, target, placed);
       if (!more) return ostrel::fail(std::move(more).error());
       if (!*more) break;
     }
@@ -115,7 +91,7 @@ ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& targ
   if (!a) return ostrel::fail(std::move(a).error());
   Placed placed;
   for (;;) {
-    auto more = next_entry(a->get(), archive_file, target, placed);
+    auto more = place_next_entry(a->get(), archive_file, target, placed);
     if (!more) return ostrel::fail(std::move(more).error());
     if (!*more) return {};
     switch (placed.kind) {

@@ -1,7 +1,10 @@
 #include "mirvane/archive/reader.h"
 
+#include <archive_entry.h>
+
 #include <cerrno>
 
+#include "mirvane/net/file_sink.h"
 #include "platform/fs.h"
 #include "platform/io_error.h"
 
@@ -33,6 +36,27 @@ ostrel::Result<ArchivePtr, MirvaneError> open_zip(const std::filesystem::path& f
     return ostrel::fail(zip_error(reader_text(a.get())));
   }
   return a;
+}
+
+ostrel::Result<Entry, MirvaneError> next_entry(struct archive* a) {
+  Entry out;
+  const int rc = archive_read_next_header(a, &out.header);
+  if (rc == ARCHIVE_EOF) return Entry{};
+  if (rc < ARCHIVE_WARN) return ostrel::fail(zip_error(reader_text(a)));
+  const char* n = archive_entry_pathname_utf8(out.header);
+  if (!n) n = archive_entry_pathname(out.header);
+  if (!n) return ostrel::fail(zip_error("an entry name cannot be read"));
+  out.name = n;
+  return out;
+}
+
+bool is_folder_name(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+
+ostrel::Result<void, MirvaneError> write_entry(struct archive* a, const std::filesystem::path& destination) {
+  auto sink = net::FileSink::open(destination);
+  if (!sink) return ostrel::fail(std::move(sink).error());
+  if (auto r = copy_data(a, [&](std::string_view chunk) { return sink->write(chunk); }); !r) return r;
+  return sink->finish(destination.string());
 }
 
 }  // namespace mirvane::archive

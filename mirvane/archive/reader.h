@@ -1,13 +1,16 @@
 // The zip reader shared by jar access and native-library extraction: libarchive handles owned by
-// a smart pointer, the reader's error texts, and opening an archive for a walk over its entries.
+// a smart pointer, the reader's error texts, opening an archive for a walk over its entries, the
+// walk's next entry, and an entry's data copied or written to a file.
 #pragma once
 
 #include <archive.h>
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "mirvane/core/error.h"
 #include "platform/result.h"
@@ -32,5 +35,33 @@ MirvaneError zip_error(std::string text);
 // central directory only; otherwise the streaming reader is admitted too (an empty archive holds
 // only an end record, which the central-directory reader does not recognise).
 ostrel::Result<ArchivePtr, MirvaneError> open_zip(const std::filesystem::path& file, bool seekable_only);
+
+// One entry of the walk: its header and its name (the UTF-8 name when the archive records one).
+struct Entry {
+  struct archive_entry* header = nullptr;  // null at the end of the directory
+  std::string name;
+};
+// Reads the next entry's header. Zip when the header or the entry's name cannot be read.
+ostrel::Result<Entry, MirvaneError> next_entry(struct archive* a);
+
+// A name that ends in "/" or "\": a folder entry.
+bool is_folder_name(std::string_view name);
+
+// Hands the current entry's data to `piece` (a function of a std::string_view chunk answering
+// Result<void, MirvaneError>), chunk by chunk. IO when the data cannot be read; `piece`'s failure
+// stops the copy and is answered.
+template <class Piece>
+ostrel::Result<void, MirvaneError> copy_data(struct archive* a, Piece&& piece) {
+  std::array<char, kBufferSize> buffer;
+  for (;;) {
+    const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+    if (n == 0) return {};
+    if (n < 0) return ostrel::fail(MirvaneError::io(reader_text(a)));
+    if (auto r = piece(std::string_view(buffer.data(), static_cast<std::size_t>(n))); !r) return r;
+  }
+}
+
+// The current entry's data written to `destination` through a temporary file.
+ostrel::Result<void, MirvaneError> write_entry(struct archive* a, const std::filesystem::path& destination);
 
 }  // namespace mirvane::archive
