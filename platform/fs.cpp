@@ -25,27 +25,6 @@ IoError nul_in_path() { return IoError{0, "file name contained an unexpected NUL
 
 }  // namespace
 
-Result<std::string, IoError> read_file(const fs::path& path) {
-  if (has_nul(path)) return fail(nul_in_path());
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(last_io_error());
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      IoError err = last_io_error();
-      ::close(fd);
-      return fail(std::move(err));
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
-
 Result<void, IoError> read_file_pieces(const fs::path& path, std::span<char> buffer,
                                        const std::function<void(std::string_view)>& on_piece) {
   if (has_nul(path)) return fail(nul_in_path());
@@ -65,6 +44,14 @@ Result<void, IoError> read_file_pieces(const fs::path& path, std::span<char> buf
   }
   ::close(fd);
   return {};
+}
+
+Result<std::string, IoError> read_file(const fs::path& path) {
+  std::string out;
+  char buf[65536];
+  auto read = read_file_pieces(path, buf, [&](std::string_view piece) { out.append(piece); });
+  if (!read) return fail(std::move(read.error()));
+  return out;
 }
 
 Result<std::string, IoError> read_text_file(const fs::path& path) {
