@@ -7,17 +7,20 @@
 #include <archive_entry.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace archive_test {
 
 namespace fs = std::filesystem;
+
+using ostrel::testing::read_file;
+using ostrel::testing::TempDir;
+using ostrel::testing::write_file;
 
 struct Entry {
   std::string name;  // a name ending in '/' is a folder entry
@@ -56,39 +59,6 @@ inline std::string make_zip(const std::vector<Entry>& entries, Method method = M
   buffer.resize(used);
   return buffer;
 }
-
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write_file(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// A fresh folder removed with its contents at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "ostrel-archive-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Every file and folder below `dir`, '/'-separated and sorted ("a/", "a/b.txt").
 inline std::vector<std::string> tree(const fs::path& dir) {
