@@ -15,19 +15,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$fakeworld" > "$work/env" 2> "$work/err" &
-pid=$!
-tries=0
-until grep -q '^$' "$work/env" 2>/dev/null; do
-  tries=$((tries + 1))
-  [ "$tries" -lt 300 ] || fail "fakeworld printed no blank line: $(cat "$work/err")"
-  kill -0 "$pid" 2>/dev/null || fail "fakeworld ended early: $(cat "$work/err")"
-  sleep 0.1
-done
+. "$(dirname "$0")/../fakeworld/start_fakeworld.sh"
 for variable in OSTREL_MICROSOFT_LOGIN_URL OSTREL_XBOX_USER_AUTH_URL OSTREL_XSTS_URL OSTREL_GAME_SERVICES_URL; do
   grep -Eq "^export $variable=http://127\.0\.0\.1:[0-9]+\$" "$work/env" || fail "no line for $variable"
 done
-. "$work/env"
 export OSTREL_INVOKE_TIMEOUT_SECONDS=60
 
 # The window: one answer line with the code, nothing else.

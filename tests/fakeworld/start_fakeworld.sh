@@ -8,6 +8,7 @@ tries=0
 until grep -q '^$' "$work/env" 2>/dev/null; do
   tries=$((tries + 1))
   [ "$tries" -lt 300 ] || fail "no blank line from fakeworld after 30 s: $(cat "$work/env" "$work/err")"
+  kill -0 "$pid" 2>/dev/null || fail "fakeworld ended early: $(cat "$work/err")"
   sleep 0.1
 done
 . "$work/env"
