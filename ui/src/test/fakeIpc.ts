@@ -43,6 +43,11 @@ class FakeShell {
     this.handlers.set(cmd, typeof handler === "function" ? (handler as Handler) : () => handler);
   }
 
+  // Each command of `values` answers its value.
+  onAll(values: Record<string, unknown>): void {
+    for (const [cmd, value] of Object.entries(values)) this.on(cmd, value);
+  }
+
   reject(cmd: string, value: unknown): void {
     this.handlers.set(cmd, () => Promise.reject(value));
   }
@@ -94,6 +99,16 @@ class FakeShell {
 }
 
 export const shell = new FakeShell();
+
+// What the launcher state asks as it starts, answered for a quiet start: no game running, root
+// "/r", the modpack and the launcher up to date.
+export const quietStartAnswers: Record<string, unknown> = {
+  is_minecraft_running: false,
+  get_root_dir: "/r",
+  check_manifest_update: false,
+  "plugin:app|version": "0.8.3",
+  check_launcher_update_command: null,
+};
 shell.reset();
 
 const windowCommand = (cmd: string, args: Record<string, unknown> = {}) => () => shell.invoke<null>(cmd, args);

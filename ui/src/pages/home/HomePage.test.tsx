@@ -1,6 +1,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { shell } from "../../test/fakeIpc";
+import { quietStartAnswers, shell } from "../../test/fakeIpc";
 import { button, cleanup, click, flush, render } from "../../test/render";
 
 vi.mock("../../lib/ipc", async () => (await import("../../test/fakeIpc")).ipcModule);
@@ -21,18 +21,13 @@ beforeEach(() => {
   shell.reset();
   resetUserSettingsStoreForTests();
   vi.mocked(toast).mockClear();
-  for (const [cmd, v] of Object.entries({
-    is_minecraft_running: false,
-    get_root_dir: "/r",
-    check_manifest_update: false,
-    "plugin:app|version": "0.8.3",
-    check_launcher_update_command: null,
+  shell.onAll({
+    ...quietStartAnswers,
     update_modpack: null,
     verify_modpack: true,
     launch_ostrel: null,
     get_system_ram: 16,
-  }))
-    shell.on(cmd, v);
+  });
   vi.spyOn(console, "error").mockImplementation(() => undefined);
 });
 afterEach(() => {

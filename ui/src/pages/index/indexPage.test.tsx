@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { shell } from "../../test/fakeIpc";
+import { quietStartAnswers, shell } from "../../test/fakeIpc";
 import { button, cleanup, click, flush, render } from "../../test/render";
 
 vi.mock("../../lib/ipc", async () => (await import("../../test/fakeIpc")).ipcModule);
@@ -35,15 +35,7 @@ beforeEach(() => {
   shell.reset();
   resetUserSettingsStoreForTests();
   vi.mocked(loadPage).mockClear();
-  for (const [cmd, v] of Object.entries({
-    is_minecraft_running: false,
-    get_root_dir: "/r",
-    check_manifest_update: false,
-    "plugin:app|version": "0.8.3",
-    check_launcher_update_command: null,
-    "plugin:opener|open_url": null,
-  }))
-    shell.on(cmd, v);
+  shell.onAll({ ...quietStartAnswers, "plugin:opener|open_url": null });
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   vi.spyOn(console, "log").mockImplementation(() => undefined);
 });
