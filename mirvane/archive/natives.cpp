@@ -68,25 +68,11 @@ ostrel::Result<bool, MirvaneError> place_next_entry(struct archive* a, const fs:
   return true;
 }
 
-}  // namespace
-
-ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& target) {
-  // First pass: every entry's place, so that a refused entry stops the call before anything is
-  // written.
-  {
-    auto a = open_archive(archive_file);
-    if (!a) return ostrel::fail(std::move(a).error());
-    Placed placed;
-    for (;;) {
-      auto more = place_next_entry(a->get(), archive_file, target, placed);
-      if (!more) return ostrel::fail(std::move(more).error());
-      if (!*more) break;
-    }
-  }
-  if (auto made = ostrel::create_dir_all(target); !made) return ostrel::fail(MirvaneError::io(made.error().display()));
-
-  // Second pass: the entries, in the order of the central directory. The places are decided
-  // again (the checked join looks at the disk, which the earlier entries have changed).
+// Opens the archive and decides each entry's place in the order of the central directory,
+// handing the reader and the place to `on_entry`. A refused entry, a reading fault or a failure of
+// `on_entry` ends the walk.
+template <class OnEntry>
+ArchiveResult walk_entries(const fs::path& archive_file, const fs::path& target, OnEntry&& on_entry) {
   auto a = open_archive(archive_file);
   if (!a) return ostrel::fail(std::move(a).error());
   Placed placed;
@@ -94,18 +80,34 @@ ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& targ
     auto more = place_next_entry(a->get(), archive_file, target, placed);
     if (!more) return ostrel::fail(std::move(more).error());
     if (!*more) return {};
+    if (auto r = on_entry(a->get(), placed); !r) return r;
+  }
+}
+
+}  // namespace
+
+ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& target) {
+  // First pass: every entry's place, so that a refused entry stops the call before anything is
+  // written.
+  auto checked = walk_entries(archive_file, target, [](struct archive*, const Placed&) -> ArchiveResult { return {}; });
+  if (!checked) return checked;
+  if (auto made = ostrel::create_dir_all(target); !made) return ostrel::fail(MirvaneError::io(made.error().display()));
+
+  // Second pass: the entries, in the order of the central directory. The places are decided
+  // again (the checked join looks at the disk, which the earlier entries have changed).
+  return walk_entries(archive_file, target, [](struct archive* a, const Placed& placed) -> ArchiveResult {
     switch (placed.kind) {
       case Placed::Kind::Nothing:
-        break;
+        return {};
       case Placed::Kind::Folder:
         if (auto made = ostrel::create_dir_all(placed.path); !made)
           return ostrel::fail(MirvaneError::io(made.error().display()));
-        break;
+        return {};
       case Placed::Kind::File:
-        if (auto w = write_entry(a->get(), placed.path); !w) return w;
-        break;
+        return write_entry(a, placed.path);
     }
-  }
+    return {};
+  });
 }
 
 install::StepResult fetch_and_extract_natives(const install::InstallContext& ctx, const fs::path& natives_dir,
