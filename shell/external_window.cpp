@@ -53,7 +53,9 @@ config::WindowConfig window_config(const bridge::ExternalWindow& request) {
 
 // A window that must not be minimised (or maximised) loses that button and that function in the
 // hints X11 window managers honour; elsewhere (Wayland) this does nothing. The hints belong to the
-// realised window, before it is first shown.
+// realised window, before it is first shown. Only windows on outside pages get them: the main
+// window has no decorations, and taking the function away would let a window manager refuse the
+// page's own "plugin:window|minimize".
 void limit_window_functions(GtkWindow* window, bool minimizable, bool maximizable) {
   if (minimizable && maximizable) return;
   gtk_widget_realize(GTK_WIDGET(window));
