@@ -1,6 +1,4 @@
-// Native libraries: one native-library archive (a jar) unpacked into the natives folder, and the
-// install's native-library step (each archive the plan listed fetched, then unpacked), which
-// fills install::InstallOptions::natives.
+// Native libraries: one native-library archive (a jar) unpacked into the natives folder.
 //
 // Every entry is unpacked, META-INF included. Before anything is written the whole central
 // directory is checked, so an archive with a refused entry leaves the folder as it was (and an
@@ -20,23 +18,12 @@
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 #include "mirvane/archive/jar.h"
-#include "mirvane/install/install_game.h"
-#include "mirvane/metadata/version_meta.h"
 
 namespace mirvane::archive {
 
 // Unpacks every entry of `archive` below `target` (created first, with its parents).
 ArchiveResult extract_natives(const std::filesystem::path& archive, const std::filesystem::path& target);
-
-// Install step 14: creates `natives_dir`, then for each archive in list order (those without a
-// "path" skipped) fetches its "url" to its "path" in one attempt, checked against its SHA-1 and
-// size when the record gives them ("SingleDownloadProgress" per piece), and unpacks it into
-// `natives_dir`. The first failure ends the step.
-install::StepResult fetch_and_extract_natives(const install::InstallContext& ctx,
-                                              const std::filesystem::path& natives_dir,
-                                              const std::vector<version_json::File>& archives);
 
 }  // namespace mirvane::archive

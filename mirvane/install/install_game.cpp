@@ -51,9 +51,11 @@ StepResult install_game(const Config& config, GameEventEmitter* emitter, const I
     copy_legacy_assets(config.root_dir, *plan);
   }
 
-  // 14. Native libraries (seam).
-  if (!natives.empty() && options.natives) {
-    if (auto r = options.natives(ctx, natives_dir(config), natives); !r) return r;
+  // 14. Native libraries, when the plan listed any.
+  if (!natives.empty()) {
+    const auto dir = natives_dir(config);
+    auto r = options.natives ? options.natives(ctx, dir, natives) : fetch_and_extract_natives(ctx, dir, natives);
+    if (!r) return r;
   }
 
   // 15. The loader's processors (seam).

@@ -41,8 +41,7 @@ struct InstallOptions {
   // The download run: 10 in flight, 3 attempts 5 s apart, 10 s idle limit. Its `client` is
   // replaced by the configuration's when that has one.
   net::EngineOptions downloads = net::EngineOptions::game_install();
-  // SEAM, step 14: filled by the native-library extraction. While empty, native archives are
-  // planned and downloaded with the other files but not unpacked.
+  // Step 14; empty: fetch_and_extract_natives (steps.h).
   NativesStep natives;
   // SEAM, step 15: filled by the processor runner. While empty, no processor runs (their flags
   // stay as stored).

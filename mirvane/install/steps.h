@@ -52,6 +52,13 @@ struct JavaRuntimeFiles {
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
                                                                   const version_json::VersionMeta& profile);
 
+// Step 14: creates `natives_dir`, then for each archive in list order (those without a "path"
+// skipped) fetches its "url" to its "path" in one attempt, checked against its SHA-1 and size when
+// the record gives them ("SingleDownloadProgress" per piece), and unpacks it into `natives_dir`
+// (archive::extract_natives). The first failure ends the step.
+StepResult fetch_and_extract_natives(const InstallContext& ctx, const std::filesystem::path& natives_dir,
+                                     const std::vector<version_json::File>& archives);
+
 // Step 12: every task through the download engine (at most options.downloads.max_in_flight at
 // once, retries, checks), "MultipleDownloadProgress" for each finished file and
 // "SingleDownloadProgress" for each piece. The first failure in task order ends the run and is

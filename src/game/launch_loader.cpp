@@ -1,6 +1,5 @@
 #include "src/game/launch_loader.h"
 
-#include "mirvane/archive/natives.h"
 #include "mirvane/loader/processors.h"
 #include "mirvane/loader/select.h"
 
@@ -37,7 +36,6 @@ std::unique_ptr<mirvane::loader::Loader> pending_loader(std::unique_ptr<mirvane:
 
 mirvane::install::InstallOptions launch_install_options() {
   mirvane::install::InstallOptions options;
-  options.natives = &mirvane::archive::fetch_and_extract_natives;
   if (kNeoForgeReady) options.processors = &mirvane::loader::run_processors_step;
   return options;
 }

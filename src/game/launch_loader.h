@@ -1,5 +1,5 @@
 // The mod loader launch_ostrel installs the game with, and the install options that go with it
-// (native libraries; the loader's processors).
+// (the loader's processors).
 //
 // SWITCH: kNeoForgeReady says whether the NeoForge merge and its processors are part of the
 // build. With it false, the loader is still selected by name (unknown names fail with
@@ -31,8 +31,8 @@ Result<std::unique_ptr<mirvane::loader::Loader>, std::string> select_launch_load
 // (so the version id stays the launcher's) and fails every merge with kLoaderPendingText.
 std::unique_ptr<mirvane::loader::Loader> pending_loader(std::unique_ptr<mirvane::loader::Loader> loader);
 
-// The install's options for a launch: the native libraries fetched and unpacked (step 14) and,
-// with the switch on, the loader's processors (step 15); the download engine's defaults.
+// The install's options for a launch: with the switch on, the loader's processors (step 15);
+// the download engine's defaults.
 mirvane::install::InstallOptions launch_install_options();
 
 }  // namespace ostrel::game

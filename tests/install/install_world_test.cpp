@@ -96,15 +96,20 @@ TEST_F(InstallWorld, ColdInstallFetchesEachPlannedFileOnceWithProgress) {
     EXPECT_EQ(piece.received, f.size) << f.url;
     EXPECT_EQ(piece.total, f.size) << f.url;
   }
+  // Each planned file once; the native archives once more, to unpack them.
+  const auto natives = world().native_archives();
+  auto is_native = [&](const fakeworld::PlannedFile& f) {
+    return std::any_of(natives.begin(), natives.end(), [&](const auto& n) { return n.url == f.url; });
+  };
   for (const auto& f : planned) {
     SCOPED_TRACE(f.url);
-    EXPECT_EQ(world().requests(f.url), 1u);
+    EXPECT_EQ(world().requests(f.url), is_native(f) ? 2u : 1u);
     auto sha1 = file_sha1(on_disk(f));
     ASSERT_TRUE(sha1);
     EXPECT_EQ(*sha1, f.sha1);
   }
   for (const auto& url : metadata) EXPECT_EQ(world().requests(url), 1u) << url;
-  EXPECT_EQ(world().total_requests(), planned.size() + metadata.size());
+  EXPECT_EQ(world().total_requests(), planned.size() + natives.size() + metadata.size());
 
   // One event per file, counting 1..N of N, each naming its file and kind.
   const std::uint64_t n = planned.size();
@@ -274,7 +279,8 @@ TEST_F(InstallWorld, SharedClientServesEveryRequest) {
   c.client = mirvane::net::Client::create();
   auto r = install(c);
   ASSERT_TRUE(r) << r.error().display();
-  EXPECT_EQ(world().total_requests(), world().planned_files().size() + world().metadata_urls().size());
+  EXPECT_EQ(world().total_requests(),
+            world().planned_files().size() + world().native_archives().size() + world().metadata_urls().size());
   world().reset_counts();
   ASSERT_TRUE(install(c));
   EXPECT_EQ(world().total_requests(), world().metadata_urls(ostrel::host_platform(), false).size());

@@ -132,7 +132,6 @@ TEST(Loader, WhileTheMergeIsPendingItFailsClearly) {
 
 TEST(Loader, TheInstallOptionsFollowTheSwitch) {
   const install::InstallOptions o = launch_install_options();
-  EXPECT_TRUE(o.natives);
   EXPECT_EQ(static_cast<bool>(o.processors), kNeoForgeReady);
 }
 
