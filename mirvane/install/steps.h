@@ -37,7 +37,8 @@ ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const I
                                                                         const version_json::VersionMeta& profile);
 
 // Step 7: root/"natives"/Config.version, created when it is not a folder; natives are needed
-// when it is empty. IO when it cannot be created or listed.
+// when it is empty. What killed runs of step 14 left beside it (its staging folders) is removed
+// first. IO when it cannot be created or listed.
 std::filesystem::path natives_dir(const Config& config);
 ostrel::Result<bool, MirvaneError> check_natives_folder(const InstallContext& ctx);
 
@@ -52,12 +53,17 @@ struct JavaRuntimeFiles {
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
                                                                   const version_json::VersionMeta& profile);
 
-// Step 14: creates `natives_dir`, then for each archive in list order (those without a "path"
-// skipped) fetches its "url" to its "path" in one attempt, checked against its SHA-1 and size when
-// the record gives them ("SingleDownloadProgress" per piece), and unpacks it into `natives_dir`
-// (archive::extract_natives). The first failure ends the step.
+// Step 14: creates `natives_dir` (missing or empty), then for each archive in list order (those
+// without a "path" skipped) fetches its "url" to its "path" in one attempt, checked against its
+// SHA-1 and size when the record gives them ("SingleDownloadProgress" per piece), and unpacks it
+// (archive::extract_natives) into a staging folder beside `natives_dir`, which is renamed onto
+// `natives_dir` once every archive is unpacked. The first failure ends the step and removes the
+// staging folder, leaving `natives_dir` empty.
 StepResult fetch_and_extract_natives(const InstallContext& ctx, const std::filesystem::path& natives_dir,
                                      const std::vector<version_json::File>& archives);
+// The staging folders of step 14 are named this prefix followed by six characters:
+// "{natives folder}.part-".
+std::filesystem::path natives_staging_prefix(const std::filesystem::path& natives_dir);
 
 // Step 12: every task through the download engine (at most options.downloads.max_in_flight at
 // once, retries, checks), "MultipleDownloadProgress" for each finished file and

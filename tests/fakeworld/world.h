@@ -33,6 +33,9 @@ struct WorldOptions {
   // The natives library carries an "artifact" beside its classifiers (then, once the natives
   // folder is filled, later installs plan the artifact instead of the classifier jar).
   bool natives_library_has_artifact = false;
+  // A second library in the older natives form (jinput's), so the natives step has two
+  // archives to unpack.
+  bool second_natives_library = false;
   // Two asset names share one hash (two jobs with the same path).
   bool duplicate_asset_hash = false;
   // Extra generated asset objects ("fakeworld/extra/NNNNN.bin", `extra_asset_size` bytes each,

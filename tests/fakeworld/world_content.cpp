@@ -112,6 +112,16 @@ void build_libraries(World::State& s, const WorldOptions& o) {
   for (const auto& [classifier, file] : native_files)
     natives.classifiers[classifier] = jar(natives.name + ":" + classifier, {{file, filler("fake native " + file, 700)}});
   s.libraries_list.push_back(std::move(natives));
+  if (o.second_natives_library) {
+    LibrarySpec second;
+    second.name = "net.java.jinput:jinput-platform:2.0.5";
+    const std::vector<std::pair<std::string, std::string>> second_files = {{"natives-linux", "libjinput-linux64.so"},
+                                                                           {"natives-osx", "libjinput-osx.jnilib"},
+                                                                           {"natives-windows", "jinput-dx8_64.dll"}};
+    for (const auto& [classifier, file] : second_files)
+      second.classifiers[classifier] = jar(second.name + ":" + classifier, {{file, filler("fake native " + file, 500)}});
+    s.libraries_list.push_back(std::move(second));
+  }
 
   plain("net.sf.jopt-simple:jopt-simple:5.0.4", OsRule::Any);
   std::size_t hostile = 0;

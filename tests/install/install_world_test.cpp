@@ -344,6 +344,61 @@ TEST_F(InstallWorld, NativesAndProcessorsSeams) {
   EXPECT_EQ(natives_calls, 2);
 }
 
+// The natives folder is filled only when every archive is unpacked: a failing archive or a killed
+// run leaves it empty, so the next install unpacks them all, and removes what a killed run left.
+TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
+  fakeworld::WorldOptions wo;
+  wo.second_natives_library = true;
+  make_world(wo);
+  const auto archives = world().native_archives();
+  ASSERT_EQ(archives.size(), 2u);
+  const fs::path natives = root() / "natives/1.21.1";
+  const std::vector<std::string> both = {"libjinput-linux64.so", "liblwjgl64.so"};
+  auto unpacked = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(natives, ec))
+      if (e.path().filename() != "META-INF") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto beside = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root() / "natives")) names.push_back(e.path().filename().string());
+    return names;
+  };
+
+  // Every file in place first, so that the natives step fetches the archives itself.
+  InstallOptions skip_natives = options();
+  skip_natives.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::version_json::File>&) {
+    return StepResult{};
+  };
+  ASSERT_TRUE(install_game(config(), nullptr, skip_natives));
+
+  {
+    SCOPED_TRACE("the second archive answers 503 once");
+    const std::string path = archives[1].url.substr(world().libraries().base_url().size());
+    world().libraries().set_fault(path, fakeworld::Fault::error_status(503), 1);
+    auto r = install();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "Download failed with status code: 503 Service Unavailable");
+    EXPECT_EQ(unpacked(), std::vector<std::string>{});
+    EXPECT_EQ(beside(), std::vector<std::string>{"1.21.1"});
+    ASSERT_TRUE(install());
+    EXPECT_EQ(unpacked(), both);
+  }
+  {
+    SCOPED_TRACE("a run killed while unpacking");
+    fs::remove_all(natives);
+    fs::create_directories(natives);
+    install_test::write_file(root() / "natives/1.21.1.part-Ab3dEf/liblwjgl64.so.part-4242-0", "half");
+    install_test::write_file(root() / "natives/1.21.1.part-Zz9yXw", "");
+    ASSERT_TRUE(install());
+    EXPECT_EQ(unpacked(), both);
+    EXPECT_EQ(beside(), std::vector<std::string>{"1.21.1"});
+  }
+}
+
 TEST_F(InstallWorld, MetadataFailures) {
   {
     Config c = config();
