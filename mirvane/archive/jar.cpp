@@ -23,6 +23,17 @@ MirvaneError file_not_found(std::string_view entry_name) {
   return MirvaneError::not_found("File '" + std::string(entry_name) + "' in the ZIP archive");
 }
 
+// "{what} in the ZIP archive {jar} unpacks to more than {limit}".
+ByteBudget jar_budget(std::string what, const fs::path& jar, std::uint64_t limit) {
+  return ByteBudget(limit, MirvaneError::zip(std::move(what) + " in the ZIP archive " +
+                                             ostrel::utf8_lossy(jar.native()) + " unpacks to more than " +
+                                             size_text(limit)));
+}
+
+ByteBudget entry_budget(std::string_view entry_name, const fs::path& jar, std::uint64_t limit) {
+  return jar_budget("File '" + std::string(entry_name) + "'", jar, limit);
+}
+
 }  // namespace
 
 std::string_view trim_leading_slashes(std::string_view name) {
@@ -30,7 +41,8 @@ std::string_view trim_leading_slashes(std::string_view name) {
   return name;
 }
 
-ArchiveResult read_jar_entry(const fs::path& jar, std::string_view entry_name, const fs::path& destination) {
+ArchiveResult read_jar_entry(const fs::path& jar, std::string_view entry_name, const fs::path& destination,
+                             std::uint64_t limit) {
   auto a = open_jar(jar);
   if (!a) return ostrel::fail(std::move(a).error());
   if (const fs::path parent = destination.parent_path(); !parent.empty()) {
@@ -41,11 +53,14 @@ ArchiveResult read_jar_entry(const fs::path& jar, std::string_view entry_name, c
     auto entry = next_entry(a->get());
     if (!entry) return ostrel::fail(std::move(entry).error());
     if (!entry->header) return ostrel::fail(file_not_found(entry_name));
-    if (entry->name == entry_name) return write_entry(a->get(), destination);
+    if (entry->name != entry_name) continue;
+    ByteBudget budget = entry_budget(entry_name, jar, limit);
+    return write_entry(a->get(), entry->header, destination, budget);
   }
 }
 
-ostrel::Result<std::string, MirvaneError> read_jar_text_entry(const fs::path& jar, std::string_view entry_name) {
+ostrel::Result<std::string, MirvaneError> read_jar_text_entry(const fs::path& jar, std::string_view entry_name,
+                                                              std::uint64_t limit) {
   auto a = open_jar(jar);
   if (!a) return ostrel::fail(std::move(a).error());
   for (;;) {
@@ -53,8 +68,11 @@ ostrel::Result<std::string, MirvaneError> read_jar_text_entry(const fs::path& ja
     if (!entry) return ostrel::fail(std::move(entry).error());
     if (!entry->header) return ostrel::fail(file_not_found(entry_name));
     if (entry->name != entry_name) continue;
+    ByteBudget budget = entry_budget(entry_name, jar, limit);
+    if (auto r = budget.admit(declared_size(entry->header)); !r) return ostrel::fail(std::move(r).error());
     std::string text;
     auto copied = copy_data(a->get(), [&](std::string_view chunk) -> ostrel::Result<void, MirvaneError> {
+      if (auto r = budget.take(chunk.size()); !r) return r;
       text.append(chunk);
       return {};
     });
@@ -64,13 +82,15 @@ ostrel::Result<std::string, MirvaneError> read_jar_text_entry(const fs::path& ja
   }
 }
 
-ArchiveResult extract_jar_directory(const fs::path& jar, std::string_view directory, const fs::path& target) {
+ArchiveResult extract_jar_directory(const fs::path& jar, std::string_view directory, const fs::path& target,
+                                    std::uint64_t limit) {
   auto a = open_jar(jar);
   if (!a) return ostrel::fail(std::move(a).error());
   if (auto made = ostrel::create_dir_all(target); !made) return ostrel::fail(io_text(made.error().display()));
 
   const std::string_view dir = trim_leading_slashes(directory);
   const std::string prefix = std::string(dir) + "/";
+  ByteBudget budget = jar_budget("Directory '" + std::string(directory) + "'", jar, limit);
   bool taken = false;
   for (;;) {
     auto entry = next_entry(a->get());
@@ -91,7 +111,7 @@ ArchiveResult extract_jar_directory(const fs::path& jar, std::string_view direct
       if (auto made = ostrel::create_dir_all(out); !made) return ostrel::fail(io_text(made.error().display()));
       continue;
     }
-    if (auto w = write_entry(a->get(), out); !w) return w;
+    if (auto w = write_entry(a->get(), entry->header, out, budget); !w) return w;
   }
   if (!taken) return ostrel::fail(MirvaneError::not_found("Directory '" + std::string(directory) + "' in the ZIP archive"));
   return {};

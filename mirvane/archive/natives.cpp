@@ -25,6 +25,7 @@ ostrel::Result<ArchivePtr, MirvaneError> open_archive(const fs::path& file) { re
 struct Placed {
   enum class Kind { Folder, File, Nothing } kind = Kind::Nothing;  // Nothing: the folder itself
   fs::path path;
+  struct archive_entry* header = nullptr;
 };
 
 // A relative name made only of "." and empty components ("./", "."): the target itself.
@@ -58,12 +59,12 @@ ostrel::Result<bool, MirvaneError> place_next_entry(struct archive* a, const fs:
     return ostrel::fail(MirvaneError::io("path escapes its folder through a link: " + name + where));
 
   if (folder && names_the_target(name)) {
-    placed = {Placed::Kind::Nothing, target};
+    placed = {Placed::Kind::Nothing, target, entry};
     return true;
   }
   auto joined = ostrel::checked_join(target, name);
   if (!joined) return ostrel::fail(MirvaneError::io(joined.error() + where));
-  placed = {folder ? Placed::Kind::Folder : Placed::Kind::File, std::move(*joined)};
+  placed = {folder ? Placed::Kind::Folder : Placed::Kind::File, std::move(*joined), entry};
   return true;
 }
 
@@ -85,16 +86,24 @@ ArchiveResult walk_entries(const fs::path& archive_file, const fs::path& target,
 
 }  // namespace
 
-ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& target) {
-  // First pass: every entry's place, so that a refused entry stops the call before anything is
-  // written.
-  auto checked = walk_entries(archive_file, target, [](struct archive*, const Placed&) -> ArchiveResult { return {}; });
+ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& target, std::uint64_t limit) {
+  const MirvaneError too_big = MirvaneError::zip("native archive " + ostrel::utf8_lossy(archive_file.native()) +
+                                                 " unpacks to more than " + size_text(limit));
+  // First pass: every entry's place and the sizes the files declare, so that a refused entry or
+  // an archive that declares too much stops the call before anything is written.
+  ByteBudget declared(limit, too_big);
+  auto checked = walk_entries(archive_file, target, [&](struct archive*, const Placed& placed) -> ArchiveResult {
+    if (placed.kind != Placed::Kind::File) return {};
+    return declared.take(declared_size(placed.header));
+  });
   if (!checked) return checked;
   if (auto made = ostrel::create_dir_all(target); !made) return ostrel::fail(MirvaneError::io(made.error().display()));
 
   // Second pass: the entries, in the order of the central directory. The places are decided
-  // again (the checked join looks at the disk, which the earlier entries have changed).
-  return walk_entries(archive_file, target, [](struct archive* a, const Placed& placed) -> ArchiveResult {
+  // again (the checked join looks at the disk, which the earlier entries have changed), and the
+  // bytes are counted as they are written.
+  ByteBudget written(limit, too_big);
+  return walk_entries(archive_file, target, [&](struct archive* a, const Placed& placed) -> ArchiveResult {
     switch (placed.kind) {
       case Placed::Kind::Nothing:
         return {};
@@ -103,7 +112,7 @@ ArchiveResult extract_natives(const fs::path& archive_file, const fs::path& targ
           return ostrel::fail(MirvaneError::io(made.error().display()));
         return {};
       case Placed::Kind::File:
-        return write_entry(a, placed.path);
+        return write_entry(a, placed.header, placed.path, written);
     }
     return {};
   });

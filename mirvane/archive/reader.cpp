@@ -52,10 +52,28 @@ ostrel::Result<Entry, MirvaneError> next_entry(struct archive* a) {
 
 bool is_folder_name(std::string_view name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
-ostrel::Result<void, MirvaneError> write_entry(struct archive* a, const std::filesystem::path& destination) {
+std::uint64_t declared_size(struct archive_entry* entry) {
+  if (!archive_entry_size_is_set(entry)) return 0;
+  const la_int64_t size = archive_entry_size(entry);
+  return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t mib = std::uint64_t{1} << 20;
+  if (bytes > 0 && bytes % mib == 0) return std::to_string(bytes / mib) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+ostrel::Result<void, MirvaneError> write_entry(struct archive* a, struct archive_entry* entry,
+                                               const std::filesystem::path& destination, ByteBudget& budget) {
+  if (auto r = budget.admit(declared_size(entry)); !r) return r;
   auto sink = net::FileSink::open(destination);
   if (!sink) return ostrel::fail(std::move(sink).error());
-  if (auto r = copy_data(a, [&](std::string_view chunk) { return sink->write(chunk); }); !r) return r;
+  auto copied = copy_data(a, [&](std::string_view chunk) -> ostrel::Result<void, MirvaneError> {
+    if (auto r = budget.take(chunk.size()); !r) return r;
+    return sink->write(chunk);
+  });
+  if (!copied) return copied;
   return sink->finish(destination.string());
 }
 

@@ -1,12 +1,14 @@
 // The zip reader shared by jar access and native-library extraction: libarchive handles owned by
 // a smart pointer, the reader's error texts, opening an archive for a walk over its entries, the
-// walk's next entry, and an entry's data copied or written to a file.
+// walk's next entry, the cap on what a walk may unpack, and an entry's data copied or written to
+// a file.
 #pragma once
 
 #include <archive.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +49,37 @@ ostrel::Result<Entry, MirvaneError> next_entry(struct archive* a);
 // A name that ends in "/" or "\": a folder entry.
 bool is_folder_name(std::string_view name);
 
+// The size an entry's header declares; 0 when it declares none. A zip entry's declared size may
+// lie, so what is written is counted too (ByteBudget).
+std::uint64_t declared_size(struct archive_entry* entry);
+
+// "512 MiB" for a whole number of MiB, otherwise "{n} bytes".
+std::string size_text(std::uint64_t bytes);
+
+// A cap on the bytes one walk over an archive may unpack: declared sizes are checked against
+// what is left before an entry is written, and each chunk takes its size from what is left as it
+// is written. Either going past the cap fails with the refusal given at construction.
+class ByteBudget {
+ public:
+  ByteBudget(std::uint64_t limit, MirvaneError refusal) : left_(limit), refusal_(std::move(refusal)) {}
+
+  // The refusal when more than what is left is declared; nothing is taken.
+  ostrel::Result<void, MirvaneError> admit(std::uint64_t declared) const {
+    if (declared > left_) return ostrel::fail(refusal_);
+    return {};
+  }
+  // Takes `n` bytes; the refusal when fewer are left.
+  ostrel::Result<void, MirvaneError> take(std::uint64_t n) {
+    if (n > left_) return ostrel::fail(refusal_);
+    left_ -= n;
+    return {};
+  }
+
+ private:
+  std::uint64_t left_;
+  MirvaneError refusal_;
+};
+
 // Hands the current entry's data to `piece` (a function of a std::string_view chunk answering
 // Result<void, MirvaneError>), chunk by chunk. IO when the data cannot be read; `piece`'s failure
 // stops the copy and is answered.
@@ -61,7 +94,10 @@ ostrel::Result<void, MirvaneError> copy_data(struct archive* a, Piece&& piece) {
   }
 }
 
-// The current entry's data written to `destination` through a temporary file.
-ostrel::Result<void, MirvaneError> write_entry(struct archive* a, const std::filesystem::path& destination);
+// The current entry's data written to `destination` through a temporary file, after its
+// declared size has been admitted by `budget`, each chunk taken from `budget` before it is
+// written. A refusal stops the copy and leaves no file.
+ostrel::Result<void, MirvaneError> write_entry(struct archive* a, struct archive_entry* entry,
+                                               const std::filesystem::path& destination, ByteBudget& budget);
 
 }  // namespace mirvane::archive

@@ -16,8 +16,11 @@ using mirvane::ErrorKind;
 class Jar : public ::testing::Test {
  protected:
   fs::path jar(const std::vector<Entry>& entries, Method method = Method::Deflate) {
+    return jar_bytes(make_zip(entries, method));
+  }
+  fs::path jar_bytes(const std::string& bytes) {
     fs::path p = tmp_.path() / ("jar-" + std::to_string(++count_) + ".jar");
-    write_file(p, make_zip(entries, method));
+    write_file(p, bytes);
     return p;
   }
   fs::path out(const std::string& relative) const { return tmp_.path() / "out" / relative; }
@@ -179,6 +182,69 @@ TEST_F(Jar, ExtractDirectoryKeepsTheLayoutBelowIt) {
     }()) << "nothing is written beside the target";
   }
   EXPECT_EQ(read_file(tmp_.path() / "maven tree/libraries/net/x/x/1.0/x-1.0.jar"), "X");
+}
+
+// Caps on what a jar unpacks: one entry read out of it, or a directory's entries together. The
+// declared sizes are checked before anything is written, and the bytes are counted as they are
+// written, since a declared size may lie; the entry that goes past the cap is not kept.
+TEST_F(Jar, EntriesOverTheirCapAreRefused) {
+  // 1 MiB that deflates to about 1 KiB; big enough that the reader hands out data before it
+  // reaches the end of the entry (where it compares the declared size itself).
+  const std::string big(1u << 20, '{');
+  const fs::path honest = jar({{"install_profile.json", big}});
+  const fs::path lying = jar_bytes(declare_size(make_zip({{"install_profile.json", big}}), 1u << 20, 10));
+  const fs::path huge = jar_bytes(declare_size(make_zip({{"install_profile.json", big}}), 1u << 20, 100u << 20));
+  auto file_text = [](const fs::path& j, const std::string& over) {
+    return "File 'install_profile.json' in the ZIP archive " + j.string() + " unpacks to more than " + over;
+  };
+  struct Row {
+    const char* what;
+    fs::path jar;
+    std::uint64_t limit;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"fits", honest, 1u << 20, ""},
+      {"declares more", honest, (1u << 20) - 1, file_text(honest, "1048575 bytes")},
+      {"holds more than it declares", lying, 1000, file_text(lying, "1000 bytes")},
+      {"the default cap", huge, mirvane::archive::kJarEntryLimit, file_text(huge, "64 MiB")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const fs::path dest = out(std::string(row.what) + ".json");
+    auto r = read_jar_entry(row.jar, "install_profile.json", dest, row.limit);
+    auto text = read_jar_text_entry(row.jar, "install_profile.json", row.limit);
+    if (row.error.empty()) {
+      ASSERT_TRUE(r) << r.error().display();
+      EXPECT_EQ(read_file(dest), big);
+      ASSERT_TRUE(text) << text.error().display();
+      continue;
+    }
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), ErrorKind::Zip);
+    EXPECT_EQ(r.error().display(), row.error);
+    EXPECT_FALSE(fs::exists(dest));
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().display(), row.error);
+  }
+  EXPECT_EQ(tree(out("")), std::vector<std::string>{"fits.json"}) << "no temporary file stays";
+
+  // A directory: the entries taken count together.
+  const std::string part(600, 'x');
+  const fs::path two = jar({{"maven/a.jar", part}, {"maven/b.jar", part}, {"other/c.jar", part}});
+  const fs::path target = tmp_.path() / "libraries";
+  ASSERT_TRUE(extract_jar_directory(two, "maven", target, 1200));
+  auto over = extract_jar_directory(two, "maven", tmp_.path() / "over", 1199);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().display(),
+            "Directory 'maven' in the ZIP archive " + two.string() + " unpacks to more than 1199 bytes");
+  EXPECT_EQ(tree(tmp_.path() / "over"), std::vector<std::string>{"a.jar"});
+  const fs::path bomb = jar_bytes(declare_size(make_zip({{"maven/bomb.jar", big}}), 1u << 20, 10));
+  auto lied = extract_jar_directory(bomb, "/maven", tmp_.path() / "lied", 1000);
+  ASSERT_FALSE(lied);
+  EXPECT_EQ(lied.error().display(),
+            "Directory '/maven' in the ZIP archive " + bomb.string() + " unpacks to more than 1000 bytes");
+  EXPECT_EQ(tree(tmp_.path() / "lied"), std::vector<std::string>{});
 }
 
 TEST_F(Jar, ExtractDirectoryDoesNotFollowALinkOutOfTheTarget) {

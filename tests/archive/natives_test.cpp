@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/archive/zip_writer.h"
+
 namespace mirvane::archive {
 namespace {
 
@@ -192,6 +194,48 @@ TEST(Natives, DamagedArchivesFail) {
   ASSERT_FALSE(crc);
   EXPECT_EQ(crc.error().kind(), ErrorKind::IO);
   EXPECT_FALSE(fs::exists(target / "a.so"));
+}
+
+// What an archive may unpack to: the sizes its files declare are added up before anything is
+// written, and the bytes are counted as they are written, since a declared size may lie.
+TEST(Natives, AnArchiveThatUnpacksToMoreThanItsCapIsRefused) {
+  using archive_test::declare_size;
+  using archive_test::make_zip;
+  // 1 MiB that deflates to about 1 KiB; big enough that the reader hands out data before it
+  // reaches the end of the entry (where it compares the declared size itself).
+  const std::string big(1u << 20, 'A');
+  struct Case {
+    const char* what;
+    std::string zip;
+    std::uint64_t limit;
+    std::map<std::string, std::string> want;  // the natives folder afterwards
+    std::string over;                          // the cap named by the refusal; empty: success
+  } cases[] = {
+      {"the files fit exactly", make_zip({{"a.so", "1234"}, {"b.so", "5678"}}), 8, {{"a.so", "1234"}, {"b.so", "5678"}},
+       ""},
+      {"a compressible file declares more", make_zip({{"small.so", "s"}, {"bomb.so", big}}), 1000, {}, "1000 bytes"},
+      {"two files declare more together", make_zip({{"a.so", "12345"}, {"b.so", "678"}}), 7, {}, "7 bytes"},
+      {"a file declares less than it holds", declare_size(make_zip({{"small.so", "s"}, {"bomb.so", big}}), 1u << 20, 10),
+       1000, {{"small.so", "s"}}, "1000 bytes"},
+      {"the default cap", declare_size(make_zip({{"bomb.so", big}}), 1u << 20, 600u << 20), kNativeArchiveLimit, {},
+       "512 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder tmp;
+    const fs::path jar = tmp.path() / "natives.jar";
+    archive_test::write_file(jar, c.zip);
+    const fs::path target = tmp.path() / "natives";
+    auto r = extract_natives(jar, target, c.limit);
+    if (c.over.empty()) {
+      EXPECT_TRUE(r) << r.error().display();
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().kind(), ErrorKind::Zip);
+      EXPECT_EQ(r.error().display(), "native archive " + jar.string() + " unpacks to more than " + c.over);
+    }
+    EXPECT_EQ(tree(target), c.want);
+  }
 }
 
 }  // namespace

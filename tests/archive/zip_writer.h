@@ -1,15 +1,17 @@
 // Zip archives for tests, written in memory with libarchive: entries in the given order with
-// names exactly as given (duplicates, leading '/', ".." and all), stored or deflated, plus the
-// small file helpers the archive and loader tests share.
+// names exactly as given (duplicates, leading '/', ".." and all), stored or deflated, entries
+// that lie about their size, plus the small file helpers the archive and loader tests share.
 #pragma once
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -58,6 +60,24 @@ inline std::string make_zip(const std::vector<Entry>& entries, Method method = M
   archive_write_free(a);
   buffer.resize(used);
   return buffer;
+}
+
+// `zip` with the uncompressed size `real` replaced by `claimed` wherever a header gives it (local
+// header, data descriptor, central directory): an archive whose entries lie about their size.
+inline std::string declare_size(std::string zip, std::uint32_t real, std::uint32_t claimed) {
+  auto patch = [&](std::string_view signature, std::size_t offset) {
+    for (auto at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4)) {
+      if (at + offset + 4 > zip.size()) break;
+      std::uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(zip[at + offset + i]);
+      if (v != real) continue;
+      for (int i = 0; i < 4; ++i) zip[at + offset + i] = static_cast<char>((claimed >> (8 * i)) & 0xff);
+    }
+  };
+  patch(std::string_view("PK\x03\x04", 4), 22);
+  patch(std::string_view("PK\x07\x08", 4), 12);
+  patch(std::string_view("PK\x01\x02", 4), 24);
+  return zip;
 }
 
 // Every file and folder below `dir`, '/'-separated and sorted ("a/", "a/b.txt").
