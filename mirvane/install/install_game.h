@@ -28,9 +28,9 @@ struct InstallContext {
 
 using StepResult = ostrel::Result<void, MirvaneError>;
 
-// Step 14: fetch each native archive (one attempt, "SingleDownloadProgress" per piece) and
-// unpack it into `natives_dir`. Called only when the plan listed native archives (the natives
-// folder was empty); the archives' "path" members are absolute targets.
+// Step 14: fetch each native archive (one attempt, "SingleDownloadProgress" per piece) and unpack
+// it into `natives_dir`, which stays empty unless every archive is unpacked (a filled folder counts
+// as done). Called only when the plan listed native archives; their "path"s are absolute targets.
 using NativesStep = std::function<StepResult(const InstallContext& ctx, const std::filesystem::path& natives_dir,
                                              const std::vector<version_json::File>& archives)>;
 // Step 15: run the loader's install processors on `profile`, setting the success flag of each
