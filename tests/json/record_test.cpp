@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mirvane/json/json.h"
-#include "mirvane/json/registry.h"
+#include "tests/tools/record_registry.h"
 #include "mirvane/metadata/natives.h"
 #include "tests/json/outcome.h"
 #include "tests/json/sample_records.h"
@@ -270,7 +270,7 @@ TEST(Records, MemberCodecsAndRegistry) {
             "invalid type: string \"42\", expected u64 at line 1 column 10");
   EXPECT_EQ(tree_outcome<jtest::Coded>("[7,\"x\"]"), "{\"id\":7,\"other\":\"x\"}");
 
-  mirvane::json::RecordRegistry registry;
+  ostrel::testing::RecordRegistry registry;
   registry.add<Extract>("Extract");
   registry.add_from_value<Extract>("ExtractArg");
   EXPECT_EQ(registry.run("Missing", "{}"), std::nullopt);

@@ -22,7 +22,7 @@ namespace ostrel::tools {
 
 // One line per record kind: registry.add<Type>("Name") for records read from JSON text, or
 // registry.add_from_value<Type>("Name") for records read from a parsed value (command arguments).
-void register_all_records(mirvane::json::RecordRegistry& registry) {
+void register_all_records(ostrel::testing::RecordRegistry& registry) {
   registry.add<mirvane::version_json::Extract>("Extract");
   registry.add<mirvane::version_json::Natives>("Natives");
   registry.add_from_value<ostrel::bridge::UserSettings>("UserSettings");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "mirvane/json/registry.h"
+#include "tests/tools/record_registry.h"
 
 namespace ostrel::tools {
 
 // Registers every record kind that ostrel-record knows.
-void register_all_records(mirvane::json::RecordRegistry& registry);
+void register_all_records(ostrel::testing::RecordRegistry& registry);
 
 }  // namespace ostrel::tools

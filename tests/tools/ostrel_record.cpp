@@ -9,7 +9,7 @@
 #include "tests/tools/all_records.h"
 
 int main(int argc, char** argv) {
-  mirvane::json::RecordRegistry registry;
+  ostrel::testing::RecordRegistry registry;
   ostrel::tools::register_all_records(registry);
   if (argc != 2) {
     std::cerr << "usage: ostrel-record KIND < input.json\n";

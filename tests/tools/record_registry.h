@@ -1,4 +1,5 @@
-// RecordRegistry: record kinds by name, for tools that read and write a record chosen at run time.
+// RecordRegistry: record kinds by name, for the tests and tools that read and write a record chosen
+// at run time.
 #pragma once
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 #include "mirvane/json/json.h"
 
-namespace mirvane::json {
+namespace ostrel::testing {
 
 class RecordRegistry {
  public:
@@ -36,18 +37,18 @@ class RecordRegistry {
  private:
   template <class T>
   static std::string run_parsed(std::string_view input) {
-    auto r = parse_json<T>(input);
-    return r ? write_json(*r) : r.error().display();
+    auto r = mirvane::json::parse_json<T>(input);
+    return r ? mirvane::json::write_json(*r) : r.error().display();
   }
   template <class T>
   static std::string run_from_value(std::string_view input) {
-    auto v = parse_value_bytes(input);
+    auto v = mirvane::json::parse_value_bytes(input);
     if (!v) return v.error().display();
-    auto r = from_value<T>(*v);
-    return r ? write_json(*r) : r.error().display();
+    auto r = mirvane::json::from_value<T>(*v);
+    return r ? mirvane::json::write_json(*r) : r.error().display();
   }
 
   std::map<std::string, Run, std::less<>> entries_;
 };
 
-}  // namespace mirvane::json
+}  // namespace ostrel::testing

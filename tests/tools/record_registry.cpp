@@ -1,6 +1,6 @@
-#include "mirvane/json/registry.h"
+#include "tests/tools/record_registry.h"
 
-namespace mirvane::json {
+namespace ostrel::testing {
 
 std::optional<std::string> RecordRegistry::run(std::string_view name,
                                                std::string_view input) const {
@@ -15,4 +15,4 @@ std::vector<std::string> RecordRegistry::names() const {
   return out;
 }
 
-}  // namespace mirvane::json
+}  // namespace ostrel::testing
