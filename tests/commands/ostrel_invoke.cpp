@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Like the program, the harness takes the services' addresses from the environment.
-  ostrel::commands::configure_from_environment();
   ostrel::testing::CallOptions options;
+  options.context = ostrel::bridge::LauncherContext::from_environment();
   options.timeout = std::chrono::hours(1);
   if (const char* t = std::getenv("OSTREL_INVOKE_TIMEOUT_SECONDS")) options.timeout = std::chrono::seconds(std::atol(t));
   options.on_receive = [](const ostrel::testing::Received& r) {

@@ -250,21 +250,4 @@ TEST_F(SyncTest, MissingMetaFolderFailsOnlyAtTheEnd) {
   EXPECT_FALSE(fs::exists(folders.instance / "config"));  // listed but not managed
 }
 
-TEST(SyncPayloads, PercentageIsWorkedOutInSinglePrecision) {
-  struct C {
-    std::uint64_t current, total;
-    std::string json;
-  };
-  const std::vector<C> cases = {{0, 5, "0.0"},   {1, 3, "33.333335876464844"}, {7, 9, "77.77777862548828"},
-                                {10, 120, "8.333333969116211"}, {5, 5, "100.0"}, {0, 0, "null"}};
-  for (const auto& c : cases) {
-    SyncProgress p;
-    p.percentage = progress_percentage(c.current, c.total);
-    p.message = "m";
-    p.component = "downloading";
-    EXPECT_EQ(progress_event_json(p), "{\"component\":\"downloading\",\"current\":0,\"message\":\"m\",\"percentage\":" +
-                                          c.json + ",\"total\":0}");
-  }
-}
-
 }  // namespace

@@ -4,28 +4,21 @@
 
 #include <string>
 
-#include "src/commands/service_endpoints.h"
 #include "tests/fakeworld/release_api.h"
 #include "tests/support/recording_app.h"
 
 namespace {
 
 using fakeworld::ReleaseApi;
-using ostrel::testing::call_command;
 
 class ReleaseCommandTest : public ::testing::Test {
  protected:
   ReleaseApi api;
 
-  void SetUp() override {
-    mirvane::Endpoints ep = mirvane::Endpoints::defaults();
-    ep.release_api = api.base_url();
-    ostrel::commands::set_service_endpoints(ep);
-  }
-  void TearDown() override { ostrel::commands::set_service_endpoints(mirvane::Endpoints::defaults()); }
-
-  static std::string call(const std::string& args) {
-    auto r = call_command("check_launcher_update_command", args);
+  std::string call(const std::string& args) {
+    ostrel::testing::CallOptions options;
+    options.context.endpoints.release_api = api.base_url();
+    auto r = ostrel::testing::call_command("check_launcher_update_command", args, options);
     EXPECT_TRUE(r.events.empty());
     return (r.ok ? "ok " : "rejected ") + (r.ok ? r.json : r.text());
   }
