@@ -38,7 +38,7 @@ void log_failed(const SyncEvents& events, const FileEntry& entry) {
 
 }  // namespace
 
-ostrel::Result<void, std::string> sync_modpack(const ModpackFolders& folders, const Endpoints& endpoints,
+ostrel::Result<void, MirvaneError> sync_modpack(const ModpackFolders& folders, const Endpoints& endpoints,
                                                const SyncEvents& events, const SyncOptions& options) {
   const fs::path local_copy = local_manifest_path(folders.meta);
   auto fetched = fetch_manifest(endpoints);
@@ -105,7 +105,7 @@ ostrel::Result<void, std::string> sync_modpack(const ModpackFolders& folders, co
   events.emit(SyncProgress{SyncProgress::Stage::Done, total, total});
 
   auto written = ostrel::write_file_atomic(local_copy, serialize_manifest(manifest));
-  if (!written) return ostrel::fail(written.error().display());
+  if (!written) return ostrel::fail(MirvaneError::io(written.error().display()));
   return {};
 }
 

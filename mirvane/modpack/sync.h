@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mirvane/core/endpoints.h"
+#include "mirvane/core/error.h"
 #include "mirvane/modpack/manifest.h"
 #include "mirvane/modpack/progress.h"
 #include "mirvane/net/download.h"
@@ -35,7 +36,7 @@ struct SyncOptions {
 //  6. writes the manifest (serialize_manifest) to the local copy, also when downloads failed;
 //     the meta folder is not created, and a write failure ends the update with its system text.
 // Nothing fails the update during steps 3 to 5.
-ostrel::Result<void, std::string> sync_modpack(const ModpackFolders& folders, const Endpoints& endpoints,
+ostrel::Result<void, MirvaneError> sync_modpack(const ModpackFolders& folders, const Endpoints& endpoints,
                                                const SyncEvents& events, const SyncOptions& options = {});
 
 }  // namespace mirvane::modpack

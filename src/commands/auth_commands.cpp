@@ -97,7 +97,7 @@ CommandAnswer extract_code_from_redirect_url(const CommandCall& call) {
   auto url = read_arg<std::string>(call, "url");
   if (!url) return reject_text(url.error());
   auto code = auth::extract_code_from_redirect_url(*url);
-  if (!code) return reject_text(code.error());
+  if (!code) return reject_text(code.error().display());
   return json_string(code->reveal());
 }
 
@@ -106,7 +106,7 @@ CommandAnswer open_microsoft_auth_modal(const CommandCall& call) {
   auto link = auth::build_microsoft_auth_link(urls);
   if (!link) return reject_text("Failed to create auth URL: " + link.error().display());
   auto parsed = auth::parse_url(link->url.reveal());
-  if (!parsed) return reject_text("Invalid URL: " + parsed.error());
+  if (!parsed) return reject_text("Invalid URL: " + parsed.error().display());
   auth::Secret expected_state(auth::query_value(parsed->query.value_or(""), "state").value_or(""));
 
   bridge::ExternalWindow request;
@@ -123,7 +123,7 @@ CommandAnswer open_microsoft_auth_modal(const CommandCall& call) {
     auth::watch_sign_in_window(*window, *slot, expected_state, marker, timing);
   });
   auto code = auth::await_sign_in_result(*window, *slot, timing);
-  if (!code) return reject_text(code.error());
+  if (!code) return reject_text(code.error().display());
   return json_string(code->reveal());
 }
 

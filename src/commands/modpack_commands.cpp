@@ -37,7 +37,7 @@ CommandAnswer update_modpack(const CommandCall& call) {
   events.progress = [&app](const modpack::SyncProgress& p) { bridge::emit_progress(app, bridge::modpack_progress_event(p)); };
   events.log = [&app](bridge::LogLevel level, std::string_view text) { bridge::emit_launcher_log(app, level, text); };
   auto synced = modpack::sync_modpack(*folders, call.context->endpoints, events);
-  if (!synced) return bridge::reject_text("Failed to launch modpack: " + synced.error());
+  if (!synced) return bridge::reject_text("Failed to launch modpack: " + synced.error().display());
   return std::string("null");
 }
 
@@ -45,7 +45,7 @@ CommandAnswer verify_modpack(const CommandCall& call) {
   auto folders = modpack_folders();
   if (!folders) return bridge::reject_text(folders.error());
   auto intact = modpack::verify_modpack(*folders);
-  if (!intact) return bridge::reject_text(intact.error());
+  if (!intact) return bridge::reject_text(intact.error().display());
   return std::string(*intact ? "true" : "false");
 }
 

@@ -13,7 +13,7 @@ CommandAnswer check_launcher_update_command(const CommandCall& call) {
   mirvane::release::ReleaseQuery query{std::move(current_version), std::move(repo_owner), std::move(repo_name),
                                        std::move(token)};
   auto release = mirvane::release::check_launcher_update(call.context->endpoints.release_api, query);
-  if (!release) return bridge::reject_text("Failed to check for updates: " + release.error());
+  if (!release) return bridge::reject_text("Failed to check for updates: " + release.error().display());
   if (!*release) return std::string("null");
   return mirvane::release::write_release(**release);
 }
