@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "config/app_config.h"
+#include "platform/console.h"
 #include "shell/app_shell.h"
 #include "src/commands/command_table.h"
 
@@ -39,25 +40,24 @@ void* build_context_thread(void* arg) {
 }
 
 [[noreturn]] void die(const char* line) {
-  shell::print_console(line, true);
+  print_error_line(line);
   std::fflush(nullptr);
   _exit(101);
 }
 
 }  // namespace
 
-void run() {
+void run(bridge::LauncherContext context) {
   shell::guard_standard_streams();
-  shell::print_console("DEBUG: Starting GTK/WebKit application run function");
+  print_line("DEBUG: Starting GTK/WebKit application run function");
   shell::Builder builder;
-  shell::print_console("DEBUG: Builder created.");
+  print_line("DEBUG: Builder created.");
   builder.plugin(shell::dialog_plugin());
-  shell::print_console("DEBUG: Dialog plugin initialized.");
+  print_line("DEBUG: Dialog plugin initialized.");
   builder.plugin(shell::opener_plugin());
-  shell::print_console("DEBUG: Opener plugin initialized.");
-  commands::configure_from_environment();
-  builder.invoke_handler(&commands::dispatch_command);
-  shell::print_console("DEBUG: Invoke handler set.");
+  print_line("DEBUG: Opener plugin initialized.");
+  builder.invoke_handler(commands::command_handler(std::move(context)));
+  print_line("DEBUG: Invoke handler set.");
 
   // The application context is built on a thread of its own with an 8 MiB stack; the main
   // thread waits for it.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/console.h"
 #include "shell/shell_handle.h"
 #include "shell/gobject_ptr.h"
 #include "shell/scheme.h"
@@ -21,15 +22,6 @@ namespace ostrel::shell {
 
 Plugin dialog_plugin() { return Plugin{"dialog"}; }
 Plugin opener_plugin() { return Plugin{"opener"}; }
-
-void print_console(std::string_view line, bool to_stderr) {
-  FILE* f = to_stderr ? stderr : stdout;
-  // Errors (no stream, closed pipe) are ignored on purpose: start-up must not depend on them.
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fputc('\n', f);
-  std::fflush(f);
-  std::clearerr(f);
-}
 
 void guard_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -92,7 +84,7 @@ void on_activate(GtkApplication*, gpointer data) {
 }
 
 [[noreturn]] void fail_to_start(const char* line) {
-  print_console(line, true);
+  print_error_line(line);
   std::fflush(nullptr);
   _exit(101);
 }

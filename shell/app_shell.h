@@ -40,10 +40,6 @@ class Builder {
   CommandHandler handler_;
 };
 
-// Writes one line to standard output (or standard error), flushed at once. A missing or broken
-// stream is ignored silently.
-void print_console(std::string_view line, bool to_stderr = false);
-
 // Makes sure descriptors 0, 1 and 2 are open (on /dev/null when the process got none), so that a
 // later file or socket never lands on them, and keeps a closed pipe from killing the process.
 void guard_standard_streams();

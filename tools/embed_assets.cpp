@@ -121,7 +121,8 @@ void write_literal(std::ostream& out, std::string_view bytes, std::string_view i
   if (!line.empty() || bytes.empty()) flush();
 }
 
-std::string quoted(std::string_view text) {
+// One C++ string literal for the entry table, written on one line.
+std::string one_line_literal(std::string_view text) {
   std::ostringstream s;
   write_literal(s, text, "");
   std::string out = s.str();
@@ -237,13 +238,13 @@ int main(int argc, char** argv) {
   }
   src << "constexpr AssetEntry k_entries[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
-    src << "    {" << quoted(files[i].path) << ", k_data_" << i << ", sizeof(k_data_" << i << ") - 1, "
+    src << "    {" << one_line_literal(files[i].path) << ", k_data_" << i << ", sizeof(k_data_" << i << ") - 1, "
         << files[i].bytes.size() << "u},\n";
   }
   src << "};\n\n";
   if (!hashes.empty()) {
     src << "constexpr std::string_view k_script_hashes[] = {\n";
-    for (const std::string& h : hashes) src << "    " << quoted(h) << ",\n";
+    for (const std::string& h : hashes) src << "    " << one_line_literal(h) << ",\n";
     src << "};\n\n";
   }
   src << "}  // namespace\n\n"

@@ -32,7 +32,7 @@ std::string encode_state(const unsigned char (&bytes)[16]) {
 ostrel::Result<AuthLink, MirvaneError> build_microsoft_auth_link(const SignInUrls& urls, const RandomFill& random) {
   for (const std::string* address : {&urls.authorize, &urls.token, &urls.redirect}) {
     auto parsed = parse_url(*address);
-    if (!parsed) return ostrel::fail(MirvaneError(ErrorKind::OAuthUrlParse, std::move(parsed.error())));
+    if (!parsed) return ostrel::fail(std::move(parsed).error());
   }
   unsigned char bytes[16];
   if (!random(bytes, sizeof bytes)) {

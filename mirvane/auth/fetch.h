@@ -41,4 +41,10 @@ ostrel::Result<T, MirvaneError> read_reply(const net::Response& response, std::s
   return std::move(*parsed);
 }
 
+// read_reply as the step after a request: post_json(...).and_then(reply_as<T>("Name")).
+template <class T>
+auto reply_as(std::string_view record_name) {
+  return [record_name](const net::Response& response) { return read_reply<T>(response, record_name); };
+}
+
 }  // namespace mirvane::auth

@@ -23,9 +23,8 @@ Secret game_login_body(const std::string& user_hash, const Secret& xsts_token) {
 ostrel::Result<MinecraftResponse, MirvaneError> request_game_login(const std::string& user_hash,
                                                                    const Secret& xsts_token, net::Client& client,
                                                                    const SignInUrls& urls) {
-  auto response = post_json(client, urls.game_login, game_login_body(user_hash, xsts_token).reveal());
-  if (!response) return ostrel::fail(std::move(response.error()));
-  return read_reply<MinecraftResponse>(*response, "MinecraftResponse");
+  return post_json(client, urls.game_login, game_login_body(user_hash, xsts_token).reveal())
+      .and_then(reply_as<MinecraftResponse>("MinecraftResponse"));
 }
 
 }  // namespace mirvane::auth

@@ -40,9 +40,7 @@ ostrel::Result<MSToken, MirvaneError> request_ms_token(const FormPairs& form, ne
   request.url = urls.token;
   request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
   request.body = encode_form(form).reveal();
-  auto response = send_capped(client, std::move(request));
-  if (!response) return ostrel::fail(std::move(response.error()));
-  return read_reply<MSToken>(*response, "MSToken");
+  return send_capped(client, std::move(request)).and_then(reply_as<MSToken>("MSToken"));
 }
 
 }  // namespace mirvane::auth

@@ -18,10 +18,11 @@ std::optional<std::string_view> cut_marked_value(std::string_view text, std::str
   return part.substr(0, part.find('&'));
 }
 
-ostrel::Result<Secret, std::string> extract_code_from_redirect_url(std::string_view url) {
+ostrel::Result<Secret, MirvaneError> extract_code_from_redirect_url(std::string_view url) {
   if (auto code = cut_marked_value(url, CODE_MARKER)) return Secret(std::string(*code));
-  if (auto error = cut_marked_value(url, ERROR_MARKER)) return ostrel::fail(authentication_error_text(*error));
-  return ostrel::fail(std::string(NO_CODE_TEXT));
+  if (auto error = cut_marked_value(url, ERROR_MARKER))
+    return ostrel::fail(MirvaneError::authentication(authentication_error_text(*error)));
+  return ostrel::fail(MirvaneError::authentication(std::string(NO_CODE_TEXT)));
 }
 
 std::optional<SignInResult> read_sign_in_address(std::string_view address, const Secret& expected_state,

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "mirvane/auth/secret.h"
+#include "mirvane/core/error.h"
 #include "platform/result.h"
 
 namespace mirvane::auth {
@@ -26,8 +27,8 @@ inline constexpr std::string_view NO_CODE_TEXT = "No authorization code found in
 std::optional<std::string_view> cut_marked_value(std::string_view text, std::string_view marker);
 
 // For an address the caller supplies (no window, no state): the code when "code=" occurs (also
-// an empty one), else the error text for "error=", else NO_CODE_TEXT.
-ostrel::Result<Secret, std::string> extract_code_from_redirect_url(std::string_view url);
+// an empty one), else an Authentication error with the text for "error=", else with NO_CODE_TEXT.
+ostrel::Result<Secret, MirvaneError> extract_code_from_redirect_url(std::string_view url);
 
 // What the sign-in window's watcher takes from one address it reads.
 struct SignInResult {

@@ -16,9 +16,13 @@ bool needs_host(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
 }
 
+ostrel::Unexpected<MirvaneError> url_error(const char* text) {
+  return ostrel::fail(MirvaneError(ErrorKind::OAuthUrlParse, text));
+}
+
 }  // namespace
 
-ostrel::Result<Url, std::string> parse_url(std::string_view text) {
+ostrel::Result<Url, MirvaneError> parse_url(std::string_view text) {
   // Leading and trailing C0 controls and spaces are not part of an address.
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
@@ -26,10 +30,10 @@ ostrel::Result<Url, std::string> parse_url(std::string_view text) {
   Url url;
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
-    return ostrel::fail(std::string("relative URL without a base"));
+    return url_error("relative URL without a base");
   }
   for (std::size_t i = 0; i < colon; ++i) {
-    if (!is_scheme_char(text[i])) return ostrel::fail(std::string("relative URL without a base"));
+    if (!is_scheme_char(text[i])) return url_error("relative URL without a base");
     url.scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
   }
   std::string_view rest = text.substr(colon + 1);
@@ -53,26 +57,26 @@ ostrel::Result<Url, std::string> parse_url(std::string_view text) {
     if (const auto pc = authority.rfind(':'); pc != std::string_view::npos && authority.find(']') == std::string_view::npos) {
       host = authority.substr(0, pc);
       std::string_view port = authority.substr(pc + 1);
-      if (port.size() > 5) return ostrel::fail(std::string("invalid port number"));
+      if (port.size() > 5) return url_error("invalid port number");
       unsigned long value = 0;
       for (char c : port) {
-        if (c < '0' || c > '9') return ostrel::fail(std::string("invalid port number"));
+        if (c < '0' || c > '9') return url_error("invalid port number");
         value = value * 10 + static_cast<unsigned long>(c - '0');
       }
-      if (value > 65535) return ostrel::fail(std::string("invalid port number"));
+      if (value > 65535) return url_error("invalid port number");
       url.port = std::string(port);
     }
-    if (host.empty() && needs_host(url.scheme)) return ostrel::fail(std::string("empty host"));
+    if (host.empty() && needs_host(url.scheme)) return url_error("empty host");
     const bool bracketed = host.size() >= 2 && host.front() == '[' && host.back() == ']';
     for (char c : bracketed ? host.substr(1, host.size() - 2) : host) {
       const bool bad = c == ' ' || c == '#' || c == '%' || c == '/' || c == '<' || c == '>' || c == '?' || c == '@' ||
                        c == '[' || c == '\\' || c == ']' || c == '^' || c == '|' || (c == ':' && !bracketed) ||
                        static_cast<unsigned char>(c) < 0x20;
-      if (bad) return ostrel::fail(std::string("invalid domain character"));
+      if (bad) return url_error("invalid domain character");
     }
     for (char c : host) url.host += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   } else if (needs_host(url.scheme)) {
-    return ostrel::fail(std::string("empty host"));
+    return url_error("empty host");
   }
   url.path = std::string(rest);
   return url;

@@ -5,12 +5,14 @@
 //   "empty host"                    an http(s), ws(s) or ftp address without a host
 //   "invalid domain character"      a host with a space or one of #%/:<>?@[\]^|
 //   "invalid port number"           a port that is not digits or above 65535
+// They come as OAuthUrlParse errors, whose display is the text.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "mirvane/core/error.h"
 #include "platform/result.h"
 
 namespace mirvane::auth {
@@ -24,7 +26,7 @@ struct Url {
   std::optional<std::string> fragment;  // after "#", without it
 };
 
-ostrel::Result<Url, std::string> parse_url(std::string_view text);
+ostrel::Result<Url, MirvaneError> parse_url(std::string_view text);
 
 // The first value of `key` in a form-encoded query ("a=1&b=2"), decoded; nullopt when absent.
 std::optional<std::string> query_value(std::string_view query, std::string_view key);

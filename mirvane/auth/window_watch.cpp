@@ -42,9 +42,9 @@ void pause(const WatchTiming& t) {
   }
 }
 
-ostrel::Result<Secret, std::string> deliver(const SignInResult& r) {
+ostrel::Result<Secret, MirvaneError> deliver(const SignInResult& r) {
   if (r.ok) return r.code;
-  return ostrel::fail(r.error);
+  return ostrel::fail(MirvaneError::authentication(r.error));
 }
 
 }  // namespace
@@ -64,12 +64,12 @@ void watch_sign_in_window(SignInWindow& window, AuthResultSlot& slot, const Secr
   }
 }
 
-ostrel::Result<Secret, std::string> await_sign_in_result(SignInWindow& window, AuthResultSlot& slot,
-                                                         const WatchTiming& timing) {
+ostrel::Result<Secret, MirvaneError> await_sign_in_result(SignInWindow& window, AuthResultSlot& slot,
+                                                          const WatchTiming& timing) {
   const auto started = now_of(timing);
-  auto give_up = [&](std::string_view text) -> ostrel::Result<Secret, std::string> {
+  auto give_up = [&](std::string_view text) -> ostrel::Result<Secret, MirvaneError> {
     if (auto r = slot.abandon()) return deliver(*r);
-    return ostrel::fail(std::string(text));
+    return ostrel::fail(MirvaneError::authentication(std::string(text)));
   };
   while (true) {
     if (auto r = slot.take_copy()) return deliver(*r);

@@ -14,6 +14,7 @@
 
 #include "mirvane/auth/redirect.h"
 #include "mirvane/auth/secret.h"
+#include "mirvane/core/error.h"
 #include "platform/result.h"
 
 namespace mirvane::auth {
@@ -70,8 +71,9 @@ void watch_sign_in_window(SignInWindow& window, AuthResultSlot& slot, const Secr
 // the limit it asks the window to close and fails with AUTH_TIMEOUT_TEXT; when the window is no
 // longer visible it fails with AUTH_WINDOW_CLOSED_TEXT. Before giving up either way it looks at
 // the slot once more, so a result stored just before the window vanished is still delivered.
-// A stored error result fails with its text. On failure the slot is abandoned.
-ostrel::Result<Secret, std::string> await_sign_in_result(SignInWindow& window, AuthResultSlot& slot,
-                                                         const WatchTiming& timing = {});
+// A stored error result fails with its text. Every failure is an Authentication error; on
+// failure the slot is abandoned.
+ostrel::Result<Secret, MirvaneError> await_sign_in_result(SignInWindow& window, AuthResultSlot& slot,
+                                                          const WatchTiming& timing = {});
 
 }  // namespace mirvane::auth

@@ -24,9 +24,8 @@ Secret xbox_user_token_body(const Secret& access_token) {
 
 ostrel::Result<XboxToken, MirvaneError> request_xbox_user_token(const Secret& access_token, net::Client& client,
                                                                 const SignInUrls& urls) {
-  auto response = post_json(client, urls.xbox_user_auth, xbox_user_token_body(access_token).reveal());
-  if (!response) return ostrel::fail(std::move(response.error()));
-  return read_reply<XboxToken>(*response, "XboxToken");
+  return post_json(client, urls.xbox_user_auth, xbox_user_token_body(access_token).reveal())
+      .and_then(reply_as<XboxToken>("XboxToken"));
 }
 
 }  // namespace mirvane::auth

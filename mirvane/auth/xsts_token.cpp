@@ -24,9 +24,7 @@ Secret xsts_body(const Secret& user_token) {
 
 ostrel::Result<XstsToken, MirvaneError> request_xsts_token(const Secret& user_token, net::Client& client,
                                                            const SignInUrls& urls) {
-  auto response = post_json(client, urls.xsts, xsts_body(user_token).reveal());
-  if (!response) return ostrel::fail(std::move(response.error()));
-  return read_reply<XstsToken>(*response, "XstsToken");
+  return post_json(client, urls.xsts, xsts_body(user_token).reveal()).and_then(reply_as<XstsToken>("XstsToken"));
 }
 
 ostrel::Result<std::string, MirvaneError> user_hash(const XstsToken& xsts) {

@@ -1,5 +1,5 @@
-// GameEventEmitter: the in-process emitter through which the install (and later the launch)
-// reports progress and the game's output. Listeners are attached per event kind by whoever
+// GameEventEmitter: the in-process emitter through which the install reports progress and the
+// launch the game's output. Listeners are attached per event kind by whoever
 // shows the events (the bridge to the front end); producers only emit. Payloads are bytes in a
 // compact encoding: a text is its UTF-8 length as an unsigned 64-bit little-endian integer
 // followed by its bytes; an unsigned 64-bit integer is its 8 bytes, little-endian; fields are

@@ -60,10 +60,6 @@ std::string write_json(const T& v) {
   json_write(w, v);
   return w.take();
 }
-template <class T>
-std::string write_json_value(const T& v) {
-  return write_json(v);
-}
 // Writes v with a two-space indent ("{\n  \"path\": \"x\"\n}").
 template <class T>
 std::string write_json_pretty(const T& v) {

@@ -9,24 +9,24 @@ namespace mirvane::modpack {
 
 namespace fs = std::filesystem;
 
-ostrel::Result<bool, std::string> check_manifest_update(const ModpackFolders& folders, const Endpoints& endpoints) {
+ostrel::Result<bool, MirvaneError> check_manifest_update(const ModpackFolders& folders, const Endpoints& endpoints) {
   const fs::path local_copy = local_manifest_path(folders.meta);
   if (!ostrel::file_metadata(local_copy)) {
     auto made = ostrel::create_dir_all(local_copy.parent_path());
-    if (!made) return ostrel::fail(made.error().display());
+    if (!made) return ostrel::fail(MirvaneError::io(made.error().display()));
     auto remote = fetch_manifest(endpoints);
     if (!remote) return ostrel::fail(std::move(remote).error());
     auto written = ostrel::write_file_atomic(local_copy, serialize_manifest(*remote));
-    if (!written) return ostrel::fail(written.error().display());
+    if (!written) return ostrel::fail(MirvaneError::io(written.error().display()));
     return true;
   }
 
   auto remote = fetch_manifest(endpoints);
   if (!remote) return ostrel::fail(std::move(remote).error());
   auto bytes = ostrel::read_file(local_copy);
-  if (!bytes) return ostrel::fail(bytes.error().display());
+  if (!bytes) return ostrel::fail(MirvaneError::io(bytes.error().display()));
   auto local = deserialize_manifest(*bytes);
-  if (!local) return ostrel::fail(local.error().display());
+  if (!local) return ostrel::fail(MirvaneError::json(local.error().display()));
 
   if (remote->version != local->version) return true;
   for (const auto& entry : remote->files) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mirvane/core/endpoints.h"
+#include "mirvane/core/error.h"
 #include "mirvane/modpack/manifest.h"
 #include "platform/result.h"
 
@@ -19,6 +20,6 @@ namespace mirvane::modpack {
 //    looked at.
 // A failure (fetch, reading either manifest, folder creation, writing) is answered with its text;
 // the caller answers every failure alike.
-ostrel::Result<bool, std::string> check_manifest_update(const ModpackFolders& folders, const Endpoints& endpoints);
+ostrel::Result<bool, MirvaneError> check_manifest_update(const ModpackFolders& folders, const Endpoints& endpoints);
 
 }  // namespace mirvane::modpack

@@ -20,6 +20,7 @@ std::string key_of(const std::vector<std::string>& components) {
 }
 
 std::string system_text(const std::error_code& ec) { return ostrel::io_error_from_code(ec.value()).display(); }
+MirvaneError walk_error(const std::error_code& ec) { return MirvaneError::io(system_text(ec)); }
 
 std::string backslash_joined(const std::vector<std::string>& components) {
   std::string out;
@@ -39,16 +40,16 @@ bool is_file_like(const fs::directory_entry& entry, const fs::file_status& own) 
   return !ec && fs::is_regular_file(target);
 }
 
-ostrel::Result<void, std::string> walk(const fs::path& folder, std::vector<std::string>& components,
+ostrel::Result<void, MirvaneError> walk(const fs::path& folder, std::vector<std::string>& components,
                                        const TrackedPaths& tracked, const SyncEvents& events) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return ostrel::fail(system_text(ec));
+  if (ec) return ostrel::fail(walk_error(ec));
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return ostrel::fail(system_text(ec));
+    if (ec) return ostrel::fail(walk_error(ec));
     const fs::directory_entry& entry = *it;
     const fs::file_status own = entry.symlink_status(ec);
-    if (ec) return ostrel::fail(system_text(ec));
+    if (ec) return ostrel::fail(walk_error(ec));
     components.push_back(entry.path().filename().string());
     if (fs::is_directory(own)) {
       auto inner = walk(entry.path(), components, tracked, events);
@@ -64,7 +65,7 @@ ostrel::Result<void, std::string> walk(const fs::path& folder, std::vector<std::
     }
     components.pop_back();
   }
-  if (ec) return ostrel::fail(system_text(ec));
+  if (ec) return ostrel::fail(walk_error(ec));
   return {};
 }
 
@@ -83,7 +84,7 @@ bool TrackedPaths::contains(const std::vector<std::string>& components) const {
   return keys_.count(key_of(kept)) != 0;
 }
 
-ostrel::Result<void, std::string> remove_untracked_files(const fs::path& folder, const fs::path& instance_dir,
+ostrel::Result<void, MirvaneError> remove_untracked_files(const fs::path& folder, const fs::path& instance_dir,
                                                          const TrackedPaths& tracked, const SyncEvents& events) {
   std::vector<std::string> components;
   for (const auto& part : folder.lexically_relative(instance_dir)) {
@@ -104,7 +105,8 @@ void clean_managed_folders(const fs::path& instance_dir, const TrackedPaths& tra
     events.line(LogLevel::Info, "Scanning " + std::string(name) + " for untracked files...");
     auto walked = remove_untracked_files(folder, instance_dir, tracked, events);
     if (!walked) {
-      events.line(LogLevel::Error, "Failed to cleanup directory " + std::string(name) + ": " + walked.error());
+      events.line(LogLevel::Error,
+                  "Failed to cleanup directory " + std::string(name) + ": " + walked.error().display());
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "mirvane/core/error.h"
 #include "mirvane/modpack/manifest.h"
 #include "mirvane/modpack/progress.h"
 #include "platform/result.h"
@@ -29,8 +30,8 @@ class TrackedPaths {
 // other special entries and the folders themselves are kept. Each removal is logged as
 // "Removing untracked file: {relative path with '\' separators}"; a deletion that fails is
 // logged as "[WARN] Failed to remove {relative path}: {system text}" and the walk goes on.
-// The first listing failure ends the walk and is answered with its system text.
-ostrel::Result<void, std::string> remove_untracked_files(const std::filesystem::path& folder,
+// The first listing failure ends the walk and is answered with its system text (IO).
+ostrel::Result<void, MirvaneError> remove_untracked_files(const std::filesystem::path& folder,
                                                          const std::filesystem::path& instance_dir,
                                                          const TrackedPaths& tracked, const SyncEvents& events);
 

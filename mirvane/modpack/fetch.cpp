@@ -4,14 +4,14 @@
 
 namespace mirvane::modpack {
 
-ostrel::Result<Manifest, std::string> fetch_manifest(const Endpoints& endpoints) {
+ostrel::Result<Manifest, MirvaneError> fetch_manifest(const Endpoints& endpoints) {
   net::Request request;
   request.url = modpack_manifest_url(endpoints);
   auto response = net::send(request);
-  if (!response) return ostrel::fail(response.error().display());
-  auto manifest = deserialize_manifest(response->body);
-  if (!manifest) return ostrel::fail(manifest.error().display());
-  return std::move(*manifest);
+  if (!response) return ostrel::fail(MirvaneError::http(response.error().display()));
+  return deserialize_manifest(response->body).transform_error([](const json::JsonError& e) {
+    return MirvaneError::json(e.display());
+  });
 }
 
 }  // namespace mirvane::modpack

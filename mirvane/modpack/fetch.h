@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mirvane/core/endpoints.h"
+#include "mirvane/core/error.h"
 #include "mirvane/modpack/manifest.h"
 #include "platform/result.h"
 
@@ -13,6 +14,6 @@ namespace mirvane::modpack {
 // and reads whatever body arrives as a manifest: the status code is not looked at, so an error
 // page fails as JSON. Failure texts: the HTTP client's ("error sending request for url (...)",
 // "error decoding response body") or the JSON reader's.
-ostrel::Result<Manifest, std::string> fetch_manifest(const Endpoints& endpoints);
+ostrel::Result<Manifest, MirvaneError> fetch_manifest(const Endpoints& endpoints);
 
 }  // namespace mirvane::modpack

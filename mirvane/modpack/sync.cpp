@@ -23,13 +23,7 @@ class FinishedFiles {
   void add() {
     const std::uint64_t n = ++count_;
     if (n % MODPACK_PROGRESS_STEP != 0 && n != total_) return;
-    SyncProgress p;
-    p.message = "Processing files... (" + std::to_string(n) + "/" + std::to_string(total_) + ")";
-    p.percentage = progress_percentage(n, total_);
-    p.current = n;
-    p.total = total_;
-    p.component = "downloading";
-    events_.emit(p);
+    events_.emit(SyncProgress{SyncProgress::Stage::Files, n, total_});
   }
 
  private:
@@ -44,7 +38,7 @@ void log_failed(const SyncEvents& events, const FileEntry& entry) {
 
 }  // namespace
 
-ostrel::Result<void, std::string> sync_modpack(const ModpackFolders& folders, const Endpoints& endpoints,
+ostrel::Result<void, MirvaneError> sync_modpack(const ModpackFolders& folders, const Endpoints& endpoints,
                                                const SyncEvents& events, const SyncOptions& options) {
   const fs::path local_copy = local_manifest_path(folders.meta);
   auto fetched = fetch_manifest(endpoints);
@@ -57,12 +51,7 @@ ostrel::Result<void, std::string> sync_modpack(const ModpackFolders& folders, co
   }
   const std::uint64_t total = managed.size();
 
-  SyncProgress first;
-  first.message = "Preparing modpack update...";
-  first.percentage = progress_percentage(0, total);
-  first.total = total;
-  first.component = "downloading";
-  events.emit(first);
+  events.emit(SyncProgress{SyncProgress::Stage::Preparing, 0, total});
 
   clean_managed_folders(folders.instance, TrackedPaths(manifest), events);
 
@@ -113,16 +102,10 @@ ostrel::Result<void, std::string> sync_modpack(const ModpackFolders& folders, co
     (void)net::run_downloads(std::move(specs), engine, callbacks);
   }
 
-  SyncProgress last;
-  last.message = "Download complete";
-  last.percentage = 100.0;
-  last.current = total;
-  last.total = total;
-  last.component = "launch";
-  events.emit(last);
+  events.emit(SyncProgress{SyncProgress::Stage::Done, total, total});
 
   auto written = ostrel::write_file_atomic(local_copy, serialize_manifest(manifest));
-  if (!written) return ostrel::fail(written.error().display());
+  if (!written) return ostrel::fail(MirvaneError::io(written.error().display()));
   return {};
 }
 

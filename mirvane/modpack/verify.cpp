@@ -45,13 +45,13 @@ void run_check(Check& c, const fs::path& instance) {
 
 }  // namespace
 
-ostrel::Result<bool, std::string> verify_modpack(const ModpackFolders& folders, const VerifyOptions& options) {
+ostrel::Result<bool, MirvaneError> verify_modpack(const ModpackFolders& folders, const VerifyOptions& options) {
   const fs::path local_copy = local_manifest_path(folders.meta);
   if (!ostrel::file_metadata(local_copy)) return false;
   auto bytes = ostrel::read_file(local_copy);
-  if (!bytes) return ostrel::fail(bytes.error().display());
+  if (!bytes) return ostrel::fail(MirvaneError::io(bytes.error().display()));
   auto manifest = deserialize_manifest(*bytes);
-  if (!manifest) return ostrel::fail(manifest.error().display());
+  if (!manifest) return ostrel::fail(MirvaneError::json(manifest.error().display()));
 
   std::vector<Check> checks;
   for (const auto& entry : manifest->files) {
@@ -89,7 +89,7 @@ ostrel::Result<bool, std::string> verify_modpack(const ModpackFolders& folders, 
       case Check::Outcome::Match:
         break;
       case Check::Outcome::Unreadable:
-        return ostrel::fail(c.error);
+        return ostrel::fail(MirvaneError::io(c.error));
       case Check::Outcome::Unchecked:  // after the deciding entry; never reached
       case Check::Outcome::Differs:
       case Check::Outcome::Missing:

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "mirvane/core/error.h"
 #include "mirvane/modpack/manifest.h"
 #include "platform/result.h"
 
@@ -19,6 +20,6 @@ struct VerifyOptions {
 // failure (e.g. a folder at a target) is the answer, with the system's text, only when no
 // earlier entry gave false. A local copy that cannot be read or parsed is answered with the
 // reader's text. The files are hashed on several threads at once.
-ostrel::Result<bool, std::string> verify_modpack(const ModpackFolders& folders, const VerifyOptions& options = {});
+ostrel::Result<bool, MirvaneError> verify_modpack(const ModpackFolders& folders, const VerifyOptions& options = {});
 
 }  // namespace mirvane::modpack

@@ -21,20 +21,22 @@ bool has_control_character(std::string_view s) {
 
 }  // namespace
 
-ostrel::Result<std::string, std::string> latest_release_url(std::string_view api_base, std::string_view owner,
-                                                            std::string_view name) {
-  if (!plain_segment(owner)) return ostrel::fail("invalid repository owner `" + std::string(owner) + "`");
-  if (!plain_segment(name)) return ostrel::fail("invalid repository name `" + std::string(name) + "`");
+ostrel::Result<std::string, MirvaneError> latest_release_url(std::string_view api_base, std::string_view owner,
+                                                             std::string_view name) {
+  if (!plain_segment(owner))
+    return ostrel::fail(MirvaneError::http("invalid repository owner `" + std::string(owner) + "`"));
+  if (!plain_segment(name))
+    return ostrel::fail(MirvaneError::http("invalid repository name `" + std::string(name) + "`"));
   return std::string(api_base) + "/repos/" + ostrel::percent_encode(owner) + "/" + ostrel::percent_encode(name) +
          "/releases/latest";
 }
 
-ostrel::Result<std::optional<GitHubRelease>, std::string> check_launcher_update(std::string_view api_base,
-                                                                                const ReleaseQuery& query) {
+ostrel::Result<std::optional<GitHubRelease>, MirvaneError> check_launcher_update(std::string_view api_base,
+                                                                                 const ReleaseQuery& query) {
   auto url = latest_release_url(api_base, query.repo_owner, query.repo_name);
   if (!url) return ostrel::fail(std::move(url).error());
   if (query.token && has_control_character(*query.token)) {
-    return ostrel::fail(std::string("invalid access token: it contains a control character"));
+    return ostrel::fail(MirvaneError::http("invalid access token: it contains a control character"));
   }
 
   net::Request request;
@@ -66,13 +68,13 @@ ostrel::Result<std::optional<GitHubRelease>, std::string> check_launcher_update(
   };
   auto streamed = net::stream(request, handlers);
   if (status != 0 && (status < 200 || status > 299)) {
-    return ostrel::fail("Failed to fetch GitHub release: HTTP " + net::status_text(status));
+    return ostrel::fail(MirvaneError::http("Failed to fetch GitHub release: HTTP " + net::status_text(status)));
   }
-  if (too_long) return ostrel::fail(std::string(kDecodeText));
-  if (!streamed) return ostrel::fail(streamed.error().display());
+  if (too_long) return ostrel::fail(MirvaneError::http(std::string(kDecodeText)));
+  if (!streamed) return ostrel::fail(MirvaneError::http(streamed.error().display()));
 
   auto release = read_release(body);
-  if (!release) return ostrel::fail(std::string(kDecodeText));
+  if (!release) return ostrel::fail(MirvaneError::http(std::string(kDecodeText)));
 
   const std::string_view latest = strip_version_prefix(release->tag_name);
   const std::string_view current = strip_version_prefix(query.current_version);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "mirvane/core/error.h"
 #include "mirvane/release/release.h"
 #include "platform/result.h"
 
@@ -26,20 +27,20 @@ struct ReleaseQuery {
 // segments (everything but ASCII letters, digits, '-', '.', '_' and '~'). An owner or name that
 // is empty, "." or ".." is refused with "invalid repository owner `{owner}`" or
 // "invalid repository name `{name}`".
-ostrel::Result<std::string, std::string> latest_release_url(std::string_view api_base, std::string_view owner,
-                                                            std::string_view name);
+ostrel::Result<std::string, MirvaneError> latest_release_url(std::string_view api_base, std::string_view owner,
+                                                             std::string_view name);
 
 // One GET of the latest release with "User-Agent: Ostrel-Launcher" (and the token, when given).
 // Answers the release when its tag, stripped of leading lower-case 'v's, is a greater version
 // than the current version stripped the same way; none otherwise. Failure texts (the caller puts
-// "Failed to check for updates: " in front):
+// "Failed to check for updates: " in front; every failure is an Http error):
 //   the request cannot be sent              the HTTP client's ("error sending request for url (...)")
 //   a status outside 200..299                "Failed to fetch GitHub release: HTTP 404 Not Found"
 //   a body that cannot be read or is longer than RELEASE_BODY_LIMIT, or that is not a valid
 //   release                                 "error decoding response body"
 //   a token with a control character        "invalid access token: it contains a control character"
 //   an owner or name refused by latest_release_url (above)
-ostrel::Result<std::optional<GitHubRelease>, std::string> check_launcher_update(std::string_view api_base,
-                                                                                const ReleaseQuery& query);
+ostrel::Result<std::optional<GitHubRelease>, MirvaneError> check_launcher_update(std::string_view api_base,
+                                                                                 const ReleaseQuery& query);
 
 }  // namespace mirvane::release

@@ -1,5 +1,5 @@
-// What a command body gets and gives: its call (name, payload, application handle) and its
-// answer as JSON text.
+// What a command body gets and gives: its call (name, payload, application handle, the launcher's
+// context) and its answer as JSON text.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "platform/result.h"
 #include "src/bridge/app_handle.h"
 #include "src/bridge/invoke.h"
+#include "src/bridge/launcher_context.h"
 
 namespace ostrel::bridge {
 
@@ -24,6 +25,7 @@ struct CommandCall {
   std::string name;
   InvokePayload payload;
   std::shared_ptr<AppHandle> app;
+  std::shared_ptr<const LauncherContext> context;
   // The payload parsed on the first argument read and kept for the others (a call belongs to
   // one task, so no lock is needed).
   mutable std::optional<Result<mirvane::json::Value, mirvane::json::JsonError>> parsed_args = {};

@@ -19,8 +19,8 @@ void resolve_invoke(Resolver& resolver, CommandAnswer answer) {
 
 }  // namespace
 
-void run_command(const CommandEntry& entry, Invoke invoke) {
-  CommandCall call{std::move(invoke.name), std::move(invoke.payload), std::move(invoke.app)};
+void run_command(const CommandEntry& entry, Invoke invoke, std::shared_ptr<const LauncherContext> context) {
+  CommandCall call{std::move(invoke.name), std::move(invoke.payload), std::move(invoke.app), std::move(context)};
   if (entry.runs_inline) {
     resolve_invoke(invoke.resolver, entry.body(call));
     return;

@@ -3,6 +3,8 @@
 // the launcher's command table (src/commands/command_table.h).
 #pragma once
 
+#include <memory>
+
 #include "src/bridge/command.h"
 #include "src/bridge/invoke.h"
 
@@ -16,10 +18,10 @@ struct CommandEntry {
   bool runs_inline = false;
 };
 
-// Starts `entry`'s body for `invoke` and answers the call through its resolver with the body's
+// Starts `entry`'s body for `invoke`, with `context`, and answers the call through its resolver with the body's
 // answer. A body that is not inline runs as one task on the runtime: the handler does not wait
 // for it and nothing cancels it, and the call is answered whatever happens in the body (an
 // exception rejects it with "internal error: {what}").
-void run_command(const CommandEntry& entry, Invoke invoke);
+void run_command(const CommandEntry& entry, Invoke invoke, std::shared_ptr<const LauncherContext> context);
 
 }  // namespace ostrel::bridge

@@ -4,7 +4,6 @@
 // and add each command's prefix to the error's display text. Codes, tokens and the sign-in link
 // travel as Secrets and reach only the call's answer.
 #include <memory>
-#include <mutex>
 
 #include "mirvane/auth/auth_link.h"
 #include "mirvane/auth/expiry.h"
@@ -17,7 +16,6 @@
 #include "src/bridge/runtime.h"
 #include "src/commands/commands.h"
 #include "src/bridge/front_end_records.h"
-#include "src/commands/service_endpoints.h"
 
 namespace ostrel::commands {
 
@@ -28,10 +26,7 @@ using bridge::reject_text;
 
 namespace {
 
-std::mutex timing_mutex;
-auth::WatchTiming timing_in_force;
-
-auth::SignInUrls sign_in_urls() { return auth::SignInUrls::from(service_endpoints()); }
+auth::SignInUrls sign_in_urls(const CommandCall& call) { return auth::SignInUrls::from(call.context->endpoints); }
 
 bridge::MicrosoftAccount front_end_account(auth::SignedInAccount a) {
   bridge::MicrosoftAccount out;
@@ -52,13 +47,13 @@ CommandAnswer sign_in(const CommandCall& call, std::string_view key, std::string
   auto grant = read_arg<std::string>(call, key);
   if (!grant) return reject_text(grant.error());
   auto client = mirvane::net::Client::create();
-  auto account = run(auth::Secret(std::move(*grant)), *client, sign_in_urls());
+  auto account = run(auth::Secret(std::move(*grant)), *client, sign_in_urls(call));
   if (!account) return reject_text(std::string(prefix) + account.error().display());
   return bridge::serialize_microsoft_account(front_end_account(std::move(*account)));
 }
 
-CommandAnswer auth_link(std::string_view prefix) {
-  auto link = auth::build_microsoft_auth_link(sign_in_urls());
+CommandAnswer auth_link(const CommandCall& call, std::string_view prefix) {
+  auto link = auth::build_microsoft_auth_link(sign_in_urls(call));
   if (!link) return reject_text(std::string(prefix) + link.error().display());
   return json_string(link->url.reveal());
 }
@@ -78,16 +73,6 @@ class ShellSignInWindow : public auth::SignInWindow {
 
 }  // namespace
 
-auth::WatchTiming sign_in_window_timing() {
-  std::lock_guard lock(timing_mutex);
-  return timing_in_force;
-}
-
-void set_sign_in_window_timing(auth::WatchTiming timing) {
-  std::lock_guard lock(timing_mutex);
-  timing_in_force = std::move(timing);
-}
-
 CommandAnswer authenticate_microsoft(const CommandCall& call) {
   return sign_in(call, "code", "Failed to authenticate with Microsoft: ", &auth::sign_in_with_code);
 }
@@ -103,25 +88,25 @@ CommandAnswer validate_microsoft_token(const CommandCall& call) {
 }
 
 CommandAnswer create_microsoft_auth_link(const CommandCall& call) {
-  return auth_link("Failed to create Microsoft auth link: ");
+  return auth_link(call, "Failed to create Microsoft auth link: ");
 }
 
-CommandAnswer open_microsoft_auth_and_get_url(const CommandCall& call) { return auth_link("Failed to create auth URL: "); }
+CommandAnswer open_microsoft_auth_and_get_url(const CommandCall& call) { return auth_link(call, "Failed to create auth URL: "); }
 
 CommandAnswer extract_code_from_redirect_url(const CommandCall& call) {
   auto url = read_arg<std::string>(call, "url");
   if (!url) return reject_text(url.error());
   auto code = auth::extract_code_from_redirect_url(*url);
-  if (!code) return reject_text(code.error());
+  if (!code) return reject_text(code.error().display());
   return json_string(code->reveal());
 }
 
 CommandAnswer open_microsoft_auth_modal(const CommandCall& call) {
-  const auth::SignInUrls urls = sign_in_urls();
+  const auth::SignInUrls urls = sign_in_urls(call);
   auto link = auth::build_microsoft_auth_link(urls);
   if (!link) return reject_text("Failed to create auth URL: " + link.error().display());
   auto parsed = auth::parse_url(link->url.reveal());
-  if (!parsed) return reject_text("Invalid URL: " + parsed.error());
+  if (!parsed) return reject_text("Invalid URL: " + parsed.error().display());
   auth::Secret expected_state(auth::query_value(parsed->query.value_or(""), "state").value_or(""));
 
   bridge::ExternalWindow request;
@@ -133,12 +118,12 @@ CommandAnswer open_microsoft_auth_modal(const CommandCall& call) {
 
   auto window = std::make_shared<ShellSignInWindow>(call.app, *opened);
   auto slot = std::make_shared<auth::AuthResultSlot>();
-  const auth::WatchTiming timing = sign_in_window_timing();
+  const auth::WatchTiming& timing = call.context->sign_in_window;
   bridge::spawn([window, slot, expected_state, marker = urls.redirect_marker, timing] {
     auth::watch_sign_in_window(*window, *slot, expected_state, marker, timing);
   });
   auto code = auth::await_sign_in_result(*window, *slot, timing);
-  if (!code) return reject_text(code.error());
+  if (!code) return reject_text(code.error().display());
   return json_string(code->reveal());
 }
 

@@ -4,7 +4,6 @@
 
 #include "src/bridge/dispatch.h"
 #include "src/commands/commands.h"
-#include "src/commands/service_endpoints.h"
 
 namespace ostrel::commands {
 
@@ -47,13 +46,17 @@ CommandEntry find_command(std::string_view name) {
 
 }  // namespace
 
-void configure_from_environment() { set_service_endpoints(mirvane::Endpoints::from_environment()); }
-
-bool dispatch_command(bridge::Invoke invoke) {
+bool dispatch_command(bridge::Invoke invoke, std::shared_ptr<const bridge::LauncherContext> context) {
   CommandEntry entry = find_command(invoke.name);
   if (!entry.body) return false;
-  bridge::run_command(entry, std::move(invoke));
+  bridge::run_command(entry, std::move(invoke), std::move(context));
   return true;
+}
+
+std::function<bool(bridge::Invoke)> command_handler(bridge::LauncherContext context) {
+  return [context = std::make_shared<const bridge::LauncherContext>(std::move(context))](bridge::Invoke invoke) {
+    return dispatch_command(std::move(invoke), context);
+  };
 }
 
 }  // namespace ostrel::commands

@@ -1,5 +1,6 @@
 // The bodies of the front end's commands. Each reads its arguments from the call first
-// (stopping at the first that cannot be read), then does its work and returns its answer.
+// (stopping at the first that cannot be read), then does its work with the call's launcher
+// context (the services' addresses, the sign-in window's timing) and returns its answer.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "mirvane/auth/window_watch.h"
 #include "platform/host_platform.h"
 #include "platform/system_info.h"
 #include "src/bridge/command.h"
@@ -46,10 +46,5 @@ CommandAnswer open_microsoft_auth_modal(const CommandCall& call);
 CommandAnswer create_microsoft_auth_link(const CommandCall& call);
 CommandAnswer open_microsoft_auth_and_get_url(const CommandCall& call);
 CommandAnswer extract_code_from_redirect_url(const CommandCall& call);
-
-// The sign-in window's poll interval and time limit for open_microsoft_auth_modal: 100 ms and
-// 300 s unless a test or the start-up sets others for every later call.
-mirvane::auth::WatchTiming sign_in_window_timing();
-void set_sign_in_window_timing(mirvane::auth::WatchTiming timing);
 
 }  // namespace ostrel::commands

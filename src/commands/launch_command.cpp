@@ -3,7 +3,6 @@
 #include "src/bridge/arguments.h"
 #include "src/commands/commands.h"
 #include "src/bridge/front_end_records.h"
-#include "src/commands/service_endpoints.h"
 #include "src/game/launch_sequence.h"
 
 namespace ostrel::commands {
@@ -11,7 +10,7 @@ namespace ostrel::commands {
 CommandAnswer launch_ostrel(const CommandCall& call) {
   auto settings = bridge::read_arg<bridge::UserSettings>(call, "settings");
   if (!settings) return bridge::reject_text(settings.error());
-  auto launched = game::launch_minecraft(call.app, *settings, game::standard_launch_options(service_endpoints()));
+  auto launched = game::launch_minecraft(call.app, *settings, game::standard_launch_options(call.context->endpoints));
   if (!launched) return bridge::reject_text("Failed to launch modpack: " + launched.error());
   return std::string("null");
 }

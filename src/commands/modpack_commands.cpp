@@ -4,7 +4,6 @@
 #include "mirvane/modpack/verify.h"
 #include "src/bridge/log_event.h"
 #include "src/commands/commands.h"
-#include "src/commands/service_endpoints.h"
 #include "src/layout/directories.h"
 
 namespace ostrel::commands {
@@ -19,25 +18,13 @@ Result<modpack::ModpackFolders, std::string> modpack_folders() {
   return modpack::ModpackFolders{dirs->instance, dirs->meta};
 }
 
-bridge::LogLevel log_level(modpack::LogLevel level) {
-  switch (level) {
-    case modpack::LogLevel::Warn:
-      return bridge::LogLevel::Warn;
-    case modpack::LogLevel::Error:
-      return bridge::LogLevel::Error;
-    case modpack::LogLevel::Info:
-      break;
-  }
-  return bridge::LogLevel::Info;
-}
-
 }  // namespace
 
 // Every failure rejects with the JSON value false, without a text or a log line.
 CommandAnswer check_manifest_update(const CommandCall& call) {
   auto folders = modpack_folders();
   if (!folders) return fail(std::string("false"));
-  auto needed = modpack::check_manifest_update(*folders, service_endpoints());
+  auto needed = modpack::check_manifest_update(*folders, call.context->endpoints);
   if (!needed) return fail(std::string("false"));
   return std::string(*needed ? "true" : "false");
 }
@@ -47,14 +34,10 @@ CommandAnswer update_modpack(const CommandCall& call) {
   if (!folders) return bridge::reject_text("Failed to launch modpack: " + folders.error());
   bridge::AppHandle& app = *call.app;
   modpack::SyncEvents events;
-  events.progress = [&app](const modpack::SyncProgress& p) {
-    bridge::emit_ui_event(app, "minecraft-progress", modpack::progress_event_json(p));
-  };
-  events.log = [&app](modpack::LogLevel level, std::string_view text) {
-    bridge::emit_launcher_log(app, log_level(level), text);
-  };
-  auto synced = modpack::sync_modpack(*folders, service_endpoints(), events);
-  if (!synced) return bridge::reject_text("Failed to launch modpack: " + synced.error());
+  events.progress = [&app](const modpack::SyncProgress& p) { bridge::emit_progress(app, bridge::modpack_progress_event(p)); };
+  events.log = [&app](bridge::LogLevel level, std::string_view text) { bridge::emit_launcher_log(app, level, text); };
+  auto synced = modpack::sync_modpack(*folders, call.context->endpoints, events);
+  if (!synced) return bridge::reject_text("Failed to launch modpack: " + synced.error().display());
   return std::string("null");
 }
 
@@ -62,7 +45,7 @@ CommandAnswer verify_modpack(const CommandCall& call) {
   auto folders = modpack_folders();
   if (!folders) return bridge::reject_text(folders.error());
   auto intact = modpack::verify_modpack(*folders);
-  if (!intact) return bridge::reject_text(intact.error());
+  if (!intact) return bridge::reject_text(intact.error().display());
   return std::string(*intact ? "true" : "false");
 }
 

@@ -2,7 +2,6 @@
 #include "mirvane/release/check.h"
 #include "src/bridge/arguments.h"
 #include "src/commands/commands.h"
-#include "src/commands/service_endpoints.h"
 
 namespace ostrel::commands {
 
@@ -13,8 +12,8 @@ CommandAnswer check_launcher_update_command(const CommandCall& call) {
   auto& [current_version, repo_owner, repo_name, token] = *args;
   mirvane::release::ReleaseQuery query{std::move(current_version), std::move(repo_owner), std::move(repo_name),
                                        std::move(token)};
-  auto release = mirvane::release::check_launcher_update(service_endpoints().release_api, query);
-  if (!release) return bridge::reject_text("Failed to check for updates: " + release.error());
+  auto release = mirvane::release::check_launcher_update(call.context->endpoints.release_api, query);
+  if (!release) return bridge::reject_text("Failed to check for updates: " + release.error().display());
   if (!*release) return std::string("null");
   return mirvane::release::write_release(**release);
 }

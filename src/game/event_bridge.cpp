@@ -1,9 +1,5 @@
 #include "src/game/event_bridge.h"
 
-#include <algorithm>
-#include <cstdio>
-
-#include "mirvane/json/writer.h"
 #include "src/bridge/log_event.h"
 #include "src/game/float_text.h"
 
@@ -11,45 +7,9 @@ namespace ostrel::game {
 
 namespace install = mirvane::install;
 
-void print_to_stdout(std::string_view line) {
-  std::string text;
-  text.reserve(line.size() + 1);
-  text.append(line);
-  text.push_back('\n');
-  // Failures (no stream, a closed pipe) are ignored: the game's output must not depend on them.
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-  std::clearerr(stdout);
-}
-
-float progress_percentage(std::uint64_t current, std::uint64_t total) {
-  if (total == 0) return 0.0f;
-  return static_cast<float>(static_cast<double>(current) / static_cast<double>(total) * 100.0);
-}
-
-std::string progress_event_json(const install::MultipleDownloadProgress& p) {
-  const float limited = std::clamp(progress_percentage(p.current, p.total), 0.0f, 100.0f);
-  mirvane::json::Writer w;
-  w.begin_object();
-  w.key("component");
-  w.string("downloading_minecraft_general");
-  w.key("current");
-  w.u64(p.current);
-  w.key("message");
-  w.string(p.kind + " (" + std::to_string(p.current) + "/" + std::to_string(p.total) + ")");
-  w.key("percentage");
-  w.f64(static_cast<double>(limited));
-  w.key("total");
-  w.u64(p.total);
-  w.key("type");
-  w.string("launcher");
-  w.end_object();
-  return w.take();
-}
-
 std::string progress_line(const install::MultipleDownloadProgress& p) {
   return "Progress: " + std::to_string(p.current) + "/" + std::to_string(p.total) + " - " + p.kind + " (" +
-         plain_f32(progress_percentage(p.current, p.total)) + "%)";
+         plain_f32(bridge::install_percentage(p.current, p.total)) + "%)";
 }
 
 void OutputGate::open() {
@@ -68,7 +28,7 @@ void OutputGate::wait_open() {
 void on_download_progress(bridge::AppHandle& app, const LinePrinter& print, std::string_view payload) {
   auto progress = install::decode_multiple_download_progress(payload);
   if (!progress) return;
-  bridge::emit_ui_event(app, "minecraft-progress", progress_event_json(*progress));
+  bridge::emit_progress(app, bridge::install_progress_event(*progress));
   print(progress_line(*progress));
 }
 

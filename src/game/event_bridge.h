@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "mirvane/install/emitter.h"
+#include "platform/console.h"
 #include "src/bridge/app_handle.h"
 
 namespace ostrel::game {
@@ -22,21 +23,8 @@ namespace ostrel::game {
 // Where the bridge's standard-output lines go: one call per line, without the line end.
 using LinePrinter = std::function<void(std::string_view line)>;
 
-// Writes the line and a line end to standard output at once (lines from two threads never mix).
-void print_to_stdout(std::string_view line);
-
-// The percentage of `current` of `total`: 0 when total is 0, otherwise current / total × 100
-// computed in 64-bit and narrowed to a 32-bit float, not rounded and not limited.
-float progress_percentage(std::uint64_t current, std::uint64_t total);
-
-// The "minecraft-progress" payload, keys in this order:
-// {"component":"downloading_minecraft_general","current":N,"message":"{kind} ({current}/{total})",
-//  "percentage":P,"total":N,"type":"launcher"}; P is the percentage limited to 0..100, the
-// 32-bit value widened and written as the shortest 64-bit form (33.33333206176758, 100.0).
-std::string progress_event_json(const mirvane::install::MultipleDownloadProgress& progress);
-
-// "Progress: {current}/{total} - {kind} ({percentage}%)", the percentage unlimited and written
-// as plain_f32 (33.333332, 100).
+// "Progress: {current}/{total} - {kind} ({percentage}%)", the install percentage
+// (bridge::install_percentage) unlimited and written as plain_f32 (33.333332, 100).
 std::string progress_line(const mirvane::install::MultipleDownloadProgress& progress);
 
 // Holds the game's output lines back until it is opened, so the front end hears
@@ -58,7 +46,7 @@ struct GameEvents {
   std::shared_ptr<mirvane::install::GameEventEmitter> emitter;
   std::shared_ptr<OutputGate> gate;
 };
-GameEvents create_game_event_emitter(std::shared_ptr<bridge::AppHandle> app, LinePrinter print = print_to_stdout);
+GameEvents create_game_event_emitter(std::shared_ptr<bridge::AppHandle> app, LinePrinter print = print_line);
 
 // The listeners' bodies, for one payload each. A payload that does not decode is dropped
 // without an event or a line.

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "mirvane/launch/game_process.h"
+#include "mirvane/loader/select.h"
 #include "platform/fs.h"
 #include "platform/utf8.h"
 #include "src/bridge/command.h"
@@ -99,7 +100,7 @@ Result<void, std::string> launch_minecraft(std::shared_ptr<bridge::AppHandle> ap
   // The loader.
   std::unique_ptr<mirvane::loader::Loader> loader;
   if (options.loader) {
-    auto selected = select_launch_loader(options.loader->name, options.loader->version);
+    auto selected = mirvane::loader::select_mod_loader(options.loader->name, options.loader->version);
     if (!selected) return fail(std::move(selected.error()));
     loader = std::move(*selected);
   }

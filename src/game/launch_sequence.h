@@ -41,13 +41,13 @@ struct LaunchOptions {
   mirvane::install::InstallOptions install = {};
   // The folder layout; by default read from the pointer file (OstrelDirectories::make).
   std::function<Result<layout::OstrelDirectories, std::string>()> directories;
-  LinePrinter print = print_to_stdout;
+  LinePrinter print = print_line;
   // How long the exit watch lets the game's last output lines arrive after the game ended.
   std::chrono::milliseconds output_grace{2000};
 };
 
-// The options launch_ostrel runs with: the NeoForge loader, the install's native-library step
-// (and the loader's processors once they are part of the build), `endpoints`.
+// The options launch_ostrel runs with: the NeoForge loader, the install's native-library and
+// processor steps, `endpoints`.
 LaunchOptions standard_launch_options(mirvane::Endpoints endpoints);
 
 // The player's identity: the account's when `auth_method` is exactly "microsoft" and an account

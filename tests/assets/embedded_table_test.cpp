@@ -131,4 +131,12 @@ TEST_F(AssetGenerator, CarriesRegularFilesOnlyAndNeverFollowsLinks) {
   EXPECT_EQ(generated.find("secret"), std::string::npos);
 }
 
+TEST_F(AssetGenerator, WritesEveryFileNameAsOneEscapedLiteral) {
+  write(dir_ / "dist/index.html", "<!doctype html>");
+  write(dir_ / "dist/a\"b\\c\nd?.txt", "x");
+  ASSERT_EQ(run(dir_ / "out.cpp"), 0);
+  const std::string generated = slurp(dir_ / "out.cpp");
+  EXPECT_NE(generated.find("{\"/a\\042b\\134c\\012d\\077.txt\", k_data_"), std::string::npos) << generated;
+}
+
 }  // namespace

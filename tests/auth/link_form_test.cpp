@@ -185,7 +185,7 @@ TEST(RedirectTest, ExtractCodeFromAnyText) {
   for (const auto& c : cases) {
     auto r = extract_code_from_redirect_url(c.text);
     ASSERT_EQ(r.ok(), c.ok) << c.text;
-    EXPECT_EQ(r.ok() ? r->reveal() : r.error(), c.want) << c.text;
+    EXPECT_EQ(r.ok() ? r->reveal() : r.error().display(), c.want) << c.text;
   }
 }
 

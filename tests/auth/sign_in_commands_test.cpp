@@ -5,7 +5,6 @@
 
 #include "mirvane/auth/url.h"
 #include "src/commands/commands.h"
-#include "src/commands/service_endpoints.h"
 #include "tests/fakeworld/signin_chain.h"
 #include "tests/support/recording_app.h"
 
@@ -15,33 +14,33 @@ namespace {
 using namespace std::chrono_literals;
 using fakeworld::SignInChain;
 using Role = SignInChain::Role;
-using testing::call_command;
 using testing::CallOptions;
+using testing::CallResult;
 using testing::RecordingWindows;
 
-// The commands against the fake chain: the endpoints point at it and the window waits are short.
+// The commands against the fake chain: the calls' endpoints point at it and the window waits are
+// short.
 class SignInCommandsTest : public ::testing::Test {
  protected:
   SignInCommandsTest() {
-    mirvane::Endpoints e = mirvane::Endpoints::defaults();
+    mirvane::Endpoints& e = context.endpoints;
     e.microsoft_login = chain.base_url(Role::Login);
     e.xbox_user_auth = chain.base_url(Role::UserAuth);
     e.xsts = chain.base_url(Role::Xsts);
     e.game_services = chain.base_url(Role::GameServices);
-    saved_endpoints = service_endpoints();
-    set_service_endpoints(e);
-    saved_timing = sign_in_window_timing();
-    mirvane::auth::WatchTiming timing;
-    timing.poll = 5ms;
-    timing.limit = 3s;
-    set_sign_in_window_timing(timing);
+    short_waits();
     SignInChain::Behaviour b;
     b.game_token_exp = 1'900'000'000;
     chain.set_behaviour(b);
   }
-  ~SignInCommandsTest() override {
-    set_service_endpoints(saved_endpoints);
-    set_sign_in_window_timing(saved_timing);
+  void short_waits() {
+    context.sign_in_window.poll = 5ms;
+    context.sign_in_window.limit = 3s;
+  }
+  // Every call carries `context`.
+  CallResult call_command(const std::string& name, const std::string& args, CallOptions options = {}) {
+    options.context = context;
+    return testing::call_command(name, args, std::move(options));
   }
   void behave(const std::function<void(SignInChain::Behaviour&)>& change) {
     auto b = chain.behaviour();
@@ -55,8 +54,7 @@ class SignInCommandsTest : public ::testing::Test {
   }
 
   SignInChain chain;
-  mirvane::Endpoints saved_endpoints;
-  mirvane::auth::WatchTiming saved_timing;
+  bridge::LauncherContext context = bridge::LauncherContext::defaults();
 };
 
 TEST_F(SignInCommandsTest, AuthenticateThenRefreshThenValidate) {
@@ -127,14 +125,11 @@ TEST_F(SignInCommandsTest, Rejections) {
     EXPECT_EQ(chain.request_log().size(), c.requests) << c.name;
   }
 
-  mirvane::Endpoints e = service_endpoints();
-  e.microsoft_login = dead_login;
-  set_service_endpoints(e);
+  context.endpoints.microsoft_login = dead_login;
   auto unreachable = call_command("authenticate_microsoft", R"({"code":"M.secret"})");
   EXPECT_EQ(unreachable.text(),
             "Failed to authenticate with Microsoft: error sending request for url (http://127.0.0.1:1/oauth20_token.srf)");
-  e.microsoft_login = "not an address";
-  set_service_endpoints(e);
+  context.endpoints.microsoft_login = "not an address";
   EXPECT_EQ(call_command("create_microsoft_auth_link", "{}").text(),
             "Failed to create Microsoft auth link: relative URL without a base");
   EXPECT_EQ(call_command("open_microsoft_auth_and_get_url", "{}").text(),
@@ -238,17 +233,9 @@ TEST_F(SignInCommandsTest, ModalFailures) {
       {"window hidden", nullptr,
        [](RecordingWindows& ws, bridge::WindowId id, const bridge::ExternalWindow&) { ws.hide(id); }, std::nullopt,
        "Authentication window was closed", false},
-      {"time limit", [] {
-         auto t = sign_in_window_timing();
-         t.limit = 150ms;
-         set_sign_in_window_timing(t);
-       },
+      {"time limit", [&] { context.sign_in_window.limit = 150ms; },
        RecordingWindows::stay(), std::nullopt, "Authentication timeout", true},
-      {"a code with a foreign state is passed over until the limit", [] {
-         auto t = sign_in_window_timing();
-         t.limit = 150ms;
-         set_sign_in_window_timing(t);
-       },
+      {"a code with a foreign state is passed over until the limit", [&] { context.sign_in_window.limit = 150ms; },
        [](RecordingWindows& ws, bridge::WindowId id, const bridge::ExternalWindow&) {
          ws.navigate(id, "http://127.0.0.1:9/oauth20_desktop.srf?code=M.FORGED&state=AAAAAAAAAAAAAAAAAAAAAA");
        },
@@ -258,10 +245,7 @@ TEST_F(SignInCommandsTest, ModalFailures) {
   };
   for (const Case& c : cases) {
     chain.reset();
-    mirvane::auth::WatchTiming timing;
-    timing.poll = 5ms;
-    timing.limit = 3s;
-    set_sign_in_window_timing(timing);
+    short_waits();
     if (c.arrange) c.arrange();
     auto windows = std::make_shared<RecordingWindows>(c.script);
     if (c.refuse) windows->refuse_next_open(*c.refuse);

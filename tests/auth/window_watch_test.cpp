@@ -120,7 +120,7 @@ TEST(AwaitTest, DeliversTheStoredResult) {
     FakeTime time;
     auto r = await_sign_in_result(w, slot, time.timing());
     ASSERT_EQ(r.ok(), ok);
-    EXPECT_EQ(ok ? r->reveal() : r.error(), ok ? "M.C9" : "E");
+    EXPECT_EQ(ok ? r->reveal() : r.error().display(), ok ? "M.C9" : "E");
     EXPECT_EQ(w.closes, 0);  // the watcher closes the window, not the command
   }
 }
@@ -132,7 +132,7 @@ TEST(AwaitTest, TimeLimitBoundary) {
   FakeTime time;
   auto r = await_sign_in_result(w, slot, time.timing(100ms, 300s));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "Authentication timeout");
+  EXPECT_EQ(r.error().display(), "Authentication timeout");
   EXPECT_EQ(time.t.time_since_epoch(), 300100ms);
   EXPECT_EQ(w.visible_queries, 3001);  // passes at 0 ... 300.0 s looked at the window
   EXPECT_EQ(w.closes, 1);
@@ -146,7 +146,7 @@ TEST(AwaitTest, ClosedWindow) {
   FakeTime time;
   auto r = await_sign_in_result(w, slot, time.timing());
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "Authentication window was closed");
+  EXPECT_EQ(r.error().display(), "Authentication window was closed");
   EXPECT_EQ(w.closes, 0);
 }
 
@@ -184,7 +184,7 @@ TEST(AwaitTest, WatcherAndCommandTogether) {
   std::thread watcher([&] { watch_sign_in_window(window, slot, kState, kMarker, timing); });
   auto r = await_sign_in_result(window, slot, timing);
   watcher.join();
-  ASSERT_TRUE(r.ok()) << r.error();
+  ASSERT_TRUE(r.ok()) << r.error().display();
   EXPECT_EQ(r->reveal(), "M.LIVE");
   EXPECT_TRUE(window.closed);
 }

@@ -10,7 +10,7 @@ namespace ostrel::bridge {
 namespace {
 
 CommandCall call_with(std::string args, bool is_bytes = false) {
-  return CommandCall{"cmd", InvokePayload{is_bytes, std::move(args)}, nullptr};
+  return CommandCall{"cmd", InvokePayload{is_bytes, std::move(args)}, nullptr, nullptr};
 }
 
 TEST(ReadArgsTest, ReadsEveryKeyInOneCall) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console.h"
 #include "src/commands/command_table.h"
 #include "tests/support/recording_app.h"
 
@@ -15,14 +16,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Like the program, the harness takes the services' addresses from the environment.
-  ostrel::commands::configure_from_environment();
   ostrel::testing::CallOptions options;
+  options.context = ostrel::bridge::LauncherContext::from_environment();
   options.timeout = std::chrono::hours(1);
   if (const char* t = std::getenv("OSTREL_INVOKE_TIMEOUT_SECONDS")) options.timeout = std::chrono::seconds(std::atol(t));
-  options.on_receive = [](const ostrel::testing::Received& r) {
-    std::printf("%s\n", ostrel::testing::describe(r).c_str());
-    std::fflush(stdout);
-  };
+  options.on_receive = [](const ostrel::testing::Received& r) { ostrel::print_line(ostrel::testing::describe(r)); };
   auto result = ostrel::testing::call_command(argv[1], argc == 3 ? argv[2] : "{}", options);
   if (!result.answered) {
     std::fprintf(stderr, "ostrel-invoke: no answer from %s\n", argv[1]);

@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/fakeworld/fakeworld.h"
+#include "tests/fakeworld/release_api.h"
 #include "tests/fakeworld/test_fetch.h"
 
 namespace fakeworld {
@@ -163,6 +165,30 @@ TEST(FakeServer, PeakConcurrencyCountsAnswersUnderWayAcrossSharedServers) {
   one.clear_faults();
   for (int i = 0; i < 5; ++i) fetch(one.url("/slow"));
   EXPECT_EQ(traffic->peak_in_flight(), 1u);
+}
+
+// A fake that records its requests must stop serving before that record goes: requests that
+// keep arriving while it is torn down are refused or answered, never recorded into freed memory
+// (the sanitizer builds catch such a write).
+TEST(ReleaseApi, RequestsDuringTeardownNeverOutliveItsRecords) {
+  for (int round = 0; round < 20; ++round) {
+    auto api = std::make_unique<ReleaseApi>();
+    const std::string url = api->base_url() + "/repos/a/b/releases/latest";
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 4; ++i) {
+      clients.emplace_back([&] {
+        while (!done) {
+          if (fetch(url, 2000).status == 404) ++answered;
+        }
+      });
+    }
+    while (answered < 4) std::this_thread::yield();
+    api.reset();
+    done = true;
+    for (auto& t : clients) t.join();
+  }
 }
 
 }  // namespace

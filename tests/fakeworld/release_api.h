@@ -51,10 +51,10 @@ class ReleaseApi {
   std::vector<Seen> requests() const;
 
  private:
-  FakeServer server_;
   mutable std::mutex mutex_;
   std::map<std::string, std::pair<int, std::string>> answers_;  // by target
   std::vector<Seen> seen_;
+  FakeServer server_;  // last: it stops serving before the answers and the record of requests go
 };
 
 // The fakeworld service "release" (OSTREL_RELEASE_API_URL): for the repository

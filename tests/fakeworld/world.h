@@ -72,6 +72,10 @@ struct WorldOptions {
   std::vector<ExtraRuntimeEntry> extra_runtime_entries;
   // The program bin/java runs; empty: machine_java().
   std::string java;
+  // How the runtime file manifests publish bin/java: runnable, without its executable flag, or
+  // not at all.
+  enum class RuntimeJava { Runs, NotExecutable, Missing };
+  RuntimeJava runtime_java = RuntimeJava::Runs;
 };
 
 // Which planned file a PlannedFile is.

@@ -48,7 +48,8 @@ void build_runtime(World::State& s, const WorldOptions& o) {
     return files;
   };
   std::vector<RuntimeFileSpec> linux_files = with_extras(common());
-  linux_files.push_back(entry("bin/java", "file", script, true));
+  if (o.runtime_java != WorldOptions::RuntimeJava::Missing)
+    linux_files.push_back(entry("bin/java", "file", script, o.runtime_java == WorldOptions::RuntimeJava::Runs));
   std::vector<RuntimeFileSpec> windows_files = with_extras(common());
   windows_files.push_back(entry("bin/java.exe", "file", "MZ fake java.exe\n", true));
   windows_files.push_back(entry("bin/javaw.exe", "file", "MZ fake javaw.exe\n", true));

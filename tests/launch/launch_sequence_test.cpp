@@ -108,31 +108,18 @@ TEST(Identity, MicrosoftOnlyWithTheExactNameAndAnAccount) {
 
 TEST(Loader, NeoForgeByAnyCaseUnknownNamesFail) {
   for (const char* name : {"neoforge", "NeoForge", "NEOFORGE"}) {
-    auto loader = select_launch_loader(name, "21.1.215");
+    auto loader = mirvane::loader::select_mod_loader(name, "21.1.215");
     ASSERT_TRUE(loader) << name;
     EXPECT_EQ((*loader)->version(), "21.1.215");
   }
-  auto unknown = select_launch_loader("NeoForged", "1");
+  auto unknown = mirvane::loader::select_mod_loader("NeoForged", "1");
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "Unsupported mod loader: NeoForged");
 }
 
-TEST(Loader, WhileTheMergeIsPendingItFailsClearly) {
-  auto selected = mirvane::loader::select_mod_loader("neoforge", "21.1.215");
-  ASSERT_TRUE(selected);
-  auto loader = pending_loader(std::move(*selected));
-  install::Config config;
-  config.version = "1.21.1";
-  auto merged = loader->merge(config, {}, nullptr);
-  ASSERT_FALSE(merged);
-  EXPECT_EQ(merged.error().display(), "Operation failed: " + std::string(kLoaderPendingText));
-  config.loader = std::move(loader);
-  EXPECT_EQ(config.version_id(), "1.21.1-21.1.215");
-}
-
-TEST(Loader, TheInstallOptionsFollowTheSwitch) {
+TEST(Loader, TheInstallOptionsRunTheProcessors) {
   const install::InstallOptions o = launch_install_options();
-  EXPECT_EQ(static_cast<bool>(o.processors), kNeoForgeReady);
+  EXPECT_TRUE(o.processors);
 }
 
 TEST(Sequence, ThreeFailedAttemptsOverTheNetworkGiveEveryLineInOrder) {

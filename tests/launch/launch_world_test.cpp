@@ -15,7 +15,6 @@
 #include "src/game/launch_loader.h"
 #include "src/game/launch_sequence.h"
 #include "src/game/running_game.h"
-#include "src/commands/service_endpoints.h"
 #include "tests/fakeworld/fakeworld.h"
 #include "tests/fakeworld/neoforge_maven.h"
 #include "tests/support/recording_app.h"
@@ -330,10 +329,51 @@ TEST_F(LaunchWorld, TwoFailedAttemptsThenTheGameStarts) {
   EXPECT_TRUE(username_as_typed);
 }
 
+// A runtime whose Java program cannot be started: the install succeeds, the launch logs its
+// ERROR line and fails with the system's text; nothing is recorded and no start is announced.
+TEST_F(LaunchWorld, AGameThatCannotStartEndsWithTheFailureLine) {
+  using RuntimeJava = fakeworld::WorldOptions::RuntimeJava;
+  struct Case {
+    RuntimeJava java;
+    std::string error;
+  } cases[] = {
+      {RuntimeJava::NotExecutable, "Permission denied (os error 13)"},
+      {RuntimeJava::Missing, "No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    fakeworld::WorldOptions world_options;
+    world_options.runtime_java = c.java;
+    fakeworld::World world(world_options);
+    const fs::path root = tmp_.path() / ("root-" + std::to_string(static_cast<int>(c.java)));
+    LaunchOptions o = options();
+    o.endpoints = world.endpoints();
+    o.directories = [this, root] {
+      return Result<layout::OstrelDirectories, std::string>(layout::OstrelDirectories::with_root(launcher(), root));
+    };
+    auto app = std::make_shared<RecordingApp>();
+    auto launched = launch_minecraft(app, signed_in(), o);
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error(), c.error);
+    EXPECT_EQ(running_game(kGameKey), nullptr);
+
+    const auto got = app->received();
+    std::vector<std::string> tail;
+    for (const auto& r : got) {
+      EXPECT_NE(r.name, "minecraft-started");
+      if (r.name == "logs") tail.push_back(message_of(r));
+    }
+    ASSERT_GE(tail.size(), 3u);
+    tail.erase(tail.begin(), tail.end() - 3);
+    EXPECT_EQ(tail, (std::vector<std::string>{"[Launcher:Zund] Minecraft installation/verification successful!",
+                                              "[Launcher:Zund] Launching Minecraft process...",
+                                              "[Launcher:Zund][ERROR] Failed to launch: " + c.error}));
+  }
+}
+
 // launch_ostrel itself, as the front end calls it: the modded game installed from the fake world
 // and the fake NeoForge Maven (its processor run), started, its output and its end reported.
 TEST(LaunchCommand, InstallsAndStartsTheModdedGame) {
-  if (!kNeoForgeReady) GTEST_SKIP() << "the NeoForge install is switched off";
   if (!fakeworld::NeoForgeMaven::java_programs_available() || fakeworld::fake_game_classes().empty())
     GTEST_SKIP() << "javac was not available when the tests were built";
   testing::TempHome home;
@@ -342,12 +382,8 @@ TEST(LaunchCommand, InstallsAndStartsTheModdedGame) {
   fakeworld::NeoForgeMaven maven;
   mirvane::Endpoints endpoints = world.endpoints();
   endpoints.neoforge_maven = maven.base_url();
-  commands::set_service_endpoints(endpoints);
-  struct Restore {
-    ~Restore() { commands::set_service_endpoints(mirvane::Endpoints::defaults()); }
-  } restore;
-
   testing::CallOptions call_options;
+  call_options.context.endpoints = endpoints;
   call_options.timeout = std::chrono::seconds(180);
   auto call = testing::call_command(
       "launch_ostrel", R"({"settings":{"username":"Steve","allocatedRam":3,"authMethod":"offline"}})", call_options);

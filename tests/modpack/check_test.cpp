@@ -29,7 +29,7 @@ class CheckTest : public ::testing::Test {
   }
   std::string check() {
     auto r = check_manifest_update(folders, endpoints());
-    if (!r) return "failed: " + r.error();
+    if (!r) return "failed: " + r.error().display();
     return *r ? "true" : "false";
   }
   void install_all() {
@@ -124,7 +124,7 @@ TEST_F(CheckTest, FailuresAreAnsweredAsFailures) {
   ep.modpack = dead;
   auto r = check_manifest_update(folders, ep);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "error sending request for url (" + dead + "/manifest.json)");
+  EXPECT_EQ(r.error().display(), "error sending request for url (" + dead + "/manifest.json)");
   // The meta folder cannot be made (a file stands in its way).
   fs::remove_all(folders.meta);
   fakeworld::write_file(folders.meta, "a file");

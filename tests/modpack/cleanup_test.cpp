@@ -147,7 +147,7 @@ TEST(RemoveUntrackedFiles, ListingFailureIsAnswered) {
   auto r = remove_untracked_files(tmp.path() / "instance" / "mods", tmp.path() / "instance",
                                   TrackedPaths(manifest_of({})), rec.events());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(r.error().display(), "No such file or directory (os error 2)");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "mirvane/modpack/manifest.h"
 #include "platform/fs.h"
-#include "src/commands/service_endpoints.h"
 #include "tests/fakeworld/content_server.h"
 #include "tests/fakeworld/fixtures.h"
 #include "tests/support/recording_app.h"
@@ -18,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fakeworld::ContentServer;
-using ostrel::testing::call_command;
+using ostrel::testing::CallOptions;
 using ostrel::testing::CallResult;
 
 std::string log_json(const std::string& message) {
@@ -30,13 +29,14 @@ class ModpackCommandsTest : public ::testing::Test {
   ostrel::testing::TempHome home;
   ContentServer server;
 
-  void SetUp() override { point_at(server.base_url()); }
-  void TearDown() override { ostrel::commands::set_service_endpoints(mirvane::Endpoints::defaults()); }
+  // Every call carries these; the content server's address is the fake's.
+  CallOptions options;
 
-  static void point_at(const std::string& base) {
-    mirvane::Endpoints ep = mirvane::Endpoints::defaults();
-    ep.modpack = base;
-    ostrel::commands::set_service_endpoints(ep);
+  void SetUp() override { point_at(server.base_url()); }
+
+  void point_at(const std::string& base) { options.context.endpoints.modpack = base; }
+  CallResult call_command(const std::string& name, const std::string& args) {
+    return ostrel::testing::call_command(name, args, options);
   }
   fs::path root() const { return home.launcher_dir(); }
   fs::path instance() const { return root() / "instances" / "OstrelInstance"; }

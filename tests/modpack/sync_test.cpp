@@ -60,7 +60,7 @@ class SyncTest : public ::testing::Test {
     return o;
   }
 
-  ostrel::Result<void, std::string> sync(ContentServer& server, SyncOptions options = quick()) {
+  ostrel::Result<void, mirvane::MirvaneError> sync(ContentServer& server, SyncOptions options = quick()) {
     mirvane::Endpoints ep = mirvane::Endpoints::defaults();
     ep.modpack = server.base_url();
     return sync_modpack(folders, ep, rec.events(), options);
@@ -81,7 +81,7 @@ TEST_F(SyncTest, HundredTwentyFilesUnderTheLimit) {
   fakeworld::write_file(folders.instance / "config" / "mine.toml", "not a managed folder");
 
   auto r = sync(server);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << r.error().display();
 
   std::vector<std::string> expected;
   for (const auto& f : server.pack().files) expected.push_back(f.path);
@@ -141,7 +141,7 @@ TEST_F(SyncTest, FailedFilesAfterThreeAttempts) {
   server.server().set_fault(server.file_path("mods/stall.jar"), Fault::stall());
 
   auto r = sync(server);
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << r.error().display();
 
   EXPECT_EQ(files_under(folders.instance), (std::vector<std::string>{"mods/ok.jar"}));  // no partial file anywhere
   for (const char* p : {"mods/missing.jar", "mods/wrong.jar", "mods/stall.jar", "mods/short.jar"}) {
@@ -216,17 +216,19 @@ TEST_F(SyncTest, ManifestFailuresStopBeforeAnyChange) {
   ep.modpack = dead_url;
   auto r = sync_modpack(folders, ep, rec.events(), quick());
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "error sending request for url (" + dead_url + "/manifest.json)");
+  EXPECT_EQ(r.error().display(), "error sending request for url (" + dead_url + "/manifest.json)");
+  EXPECT_EQ(r.error().kind(), mirvane::ErrorKind::Http);
 
   ContentServer server;
   server.serve_manifest("<html><body>502 Bad Gateway</body></html>", 502);
   r = sync(server);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "expected value at line 1 column 1");
+  EXPECT_EQ(r.error().display(), "expected value at line 1 column 1");
+  EXPECT_EQ(r.error().kind(), mirvane::ErrorKind::Json);
   server.serve_manifest("{\"version\":\"1\",\"files\":[{\"path\":\"mods/a.jar\"}]}");
   r = sync(server);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "missing field `size` at line 1 column 45");
+  EXPECT_EQ(r.error().display(), "missing field `size` at line 1 column 45");
 
   EXPECT_TRUE(rec.all.empty());
   EXPECT_TRUE(fs::exists(folders.instance / "mods" / "old.jar"));
@@ -244,27 +246,11 @@ TEST_F(SyncTest, MissingMetaFolderFailsOnlyAtTheEnd) {
   ContentServer server;
   auto r = sync(server);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(r.error().display(), "No such file or directory (os error 2)");
+  EXPECT_EQ(r.error().kind(), mirvane::ErrorKind::IO);
   EXPECT_EQ(rec.progress.back().find("\"component\":\"launch\""), 1u);
   EXPECT_EQ(files_under(folders.instance / "shaderpacks"), (std::vector<std::string>{"clear-sky.zip", "soft-light.zip"}));
   EXPECT_FALSE(fs::exists(folders.instance / "config"));  // listed but not managed
-}
-
-TEST(SyncPayloads, PercentageIsWorkedOutInSinglePrecision) {
-  struct C {
-    std::uint64_t current, total;
-    std::string json;
-  };
-  const std::vector<C> cases = {{0, 5, "0.0"},   {1, 3, "33.333335876464844"}, {7, 9, "77.77777862548828"},
-                                {10, 120, "8.333333969116211"}, {5, 5, "100.0"}, {0, 0, "null"}};
-  for (const auto& c : cases) {
-    SyncProgress p;
-    p.percentage = progress_percentage(c.current, c.total);
-    p.message = "m";
-    p.component = "downloading";
-    EXPECT_EQ(progress_event_json(p), "{\"component\":\"downloading\",\"current\":0,\"message\":\"m\",\"percentage\":" +
-                                          c.json + ",\"total\":0}");
-  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class VerifyTest : public ::testing::Test {
 
   std::string answer(unsigned threads = 0) {
     auto r = verify_modpack(folders, VerifyOptions{threads});
-    if (!r) return "rejected: " + r.error();
+    if (!r) return "rejected: " + r.error().display();
     return *r ? "true" : "false";
   }
 };

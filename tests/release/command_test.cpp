@@ -3,29 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
-#include "src/commands/service_endpoints.h"
 #include "tests/fakeworld/release_api.h"
 #include "tests/support/recording_app.h"
 
 namespace {
 
 using fakeworld::ReleaseApi;
-using ostrel::testing::call_command;
 
 class ReleaseCommandTest : public ::testing::Test {
  protected:
   ReleaseApi api;
 
-  void SetUp() override {
-    mirvane::Endpoints ep = mirvane::Endpoints::defaults();
-    ep.release_api = api.base_url();
-    ostrel::commands::set_service_endpoints(ep);
-  }
-  void TearDown() override { ostrel::commands::set_service_endpoints(mirvane::Endpoints::defaults()); }
-
-  static std::string call(const std::string& args) {
-    auto r = call_command("check_launcher_update_command", args);
+  std::string call(const std::string& args) {
+    ostrel::testing::CallOptions options;
+    options.context.endpoints.release_api = api.base_url();
+    auto r = ostrel::testing::call_command("check_launcher_update_command", args, options);
     EXPECT_TRUE(r.events.empty());
     return (r.ok ? "ok " : "rejected ") + (r.ok ? r.json : r.text());
   }
@@ -63,6 +57,28 @@ TEST_F(ReleaseCommandTest, Rejections) {
             "rejected invalid args `token` for command `check_launcher_update_command`: invalid type: integer `5`, "
             "expected a string");
   EXPECT_EQ(api.requests().size(), 2u);
+}
+
+// Each call asks the release API its own context names, also while another call runs.
+TEST(ReleaseCommandContext, EachCallUsesTheAddressItCarries) {
+  ReleaseApi first, second;
+  first.set_latest("o", "n", fakeworld::release_json("v2.0.0", {}));
+  second.set_latest("o", "n", fakeworld::release_json("v3.0.0", {}));
+  auto ask = [](const ReleaseApi& api) {
+    ostrel::testing::CallOptions options;
+    options.context.endpoints.release_api = api.base_url();
+    return ostrel::testing::call_command("check_launcher_update_command",
+                                         R"({"currentVersion":"1.0.0","repoOwner":"o","repoName":"n"})", options)
+        .json.substr(0, 24);
+  };
+  std::string from_first;
+  std::thread other([&] { from_first = ask(first); });
+  const std::string from_second = ask(second);
+  other.join();
+  EXPECT_EQ(from_first, R"({"tag_name":"v2.0.0","na)");
+  EXPECT_EQ(from_second, R"({"tag_name":"v3.0.0","na)");
+  EXPECT_EQ(first.requests().size(), 1u);
+  EXPECT_EQ(second.requests().size(), 1u);
 }
 
 }  // namespace

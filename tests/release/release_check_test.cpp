@@ -24,7 +24,7 @@ class ReleaseCheckTest : public ::testing::Test {
   // The compact answer, "null", or "failed: {cause}".
   std::string answer(const ReleaseQuery& q) {
     auto r = check_launcher_update(api.base_url(), q);
-    if (!r) return "failed: " + r.error();
+    if (!r) return "failed: " + r.error().display();
     return *r ? write_release(**r) : "null";
   }
 };
@@ -76,7 +76,7 @@ TEST_F(ReleaseCheckTest, RequestHeadersAndAddress) {
   EXPECT_EQ(*latest_release_url("https://api", "Ost-rel_1.~", "x"), "https://api/repos/Ost-rel_1.~/x/releases/latest");
   api.set_latest("my%20org", "a%2Fb", release_json("1.0", {}));
   auto r = check_launcher_update(api.base_url(), ReleaseQuery{"0.1", "my org", "a/b", std::nullopt});
-  ASSERT_TRUE(r) << r.error();
+  ASSERT_TRUE(r) << r.error().display();
   EXPECT_TRUE(r->has_value());
   EXPECT_EQ(api.requests().back().target, "/repos/my%20org/a%2Fb/releases/latest");
 }
@@ -98,7 +98,7 @@ TEST_F(ReleaseCheckTest, RefusedBeforeAnyRequest) {
   for (const auto& c : cases) {
     auto r = check_launcher_update(api.base_url(), ReleaseQuery{"1.0", c.owner, c.name, c.token});
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), c.cause);
+    EXPECT_EQ(r.error().display(), c.cause);
   }
   EXPECT_TRUE(api.requests().empty());
 }
@@ -137,7 +137,8 @@ TEST_F(ReleaseCheckTest, FailureCauses) {
   }
   auto r = check_launcher_update(dead, query("1.0"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "error sending request for url (" + dead + "/repos/ostrel/ostrel-launcher/releases/latest)");
+  EXPECT_EQ(r.error().display(),
+            "error sending request for url (" + dead + "/repos/ostrel/ostrel-launcher/releases/latest)");
 }
 
 }  // namespace

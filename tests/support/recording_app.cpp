@@ -76,7 +76,8 @@ CallResult call_command(const std::string& name, const std::string& args_json, C
   });
 
   CallResult result;
-  result.handled = commands::dispatch_command(std::move(invoke));
+  result.handled =
+      commands::dispatch_command(std::move(invoke), std::make_shared<const bridge::LauncherContext>(options.context));
   returned->store(true);
   if (!result.handled) app->record_answer(false, json_string("Command " + name + " not found"));
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "src/bridge/app_handle.h"
+#include "src/bridge/launcher_context.h"
 #include "tests/support/recording_windows.h"
 
 namespace ostrel::testing {
@@ -67,6 +68,8 @@ struct CallResult {
 
 struct CallOptions {
   bool bytes_payload = false;
+  // What the call carries: by default the published hosts and the usual sign-in timing.
+  bridge::LauncherContext context = bridge::LauncherContext::defaults();
   std::chrono::milliseconds timeout = std::chrono::seconds(30);
   // Called for every event and for the answer as they arrive (from the emitting thread).
   std::function<void(const Received&)> on_receive;

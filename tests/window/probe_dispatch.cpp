@@ -12,10 +12,9 @@ namespace ostrel::commands {
 
 using bridge::Resolver;
 
-// The probe talks to no outside service.
-void configure_from_environment() {}
+namespace {
 
-bool dispatch_command(bridge::Invoke inv) {
+bool dispatch_probe(bridge::Invoke inv) {
   if (inv.name == "probe_worker_answer") {
     // Answers the arguments back, later, from another thread.
     std::thread([inv] {
@@ -49,5 +48,10 @@ bool dispatch_command(bridge::Invoke inv) {
   if (inv.name == "probe_throw") throw std::runtime_error("boom");
   return false;
 }
+
+}  // namespace
+
+// The probe talks to no outside service: the context goes unused.
+std::function<bool(bridge::Invoke)> command_handler(bridge::LauncherContext) { return &dispatch_probe; }
 
 }  // namespace ostrel::commands

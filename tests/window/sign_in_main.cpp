@@ -4,13 +4,10 @@
 #include <cstdlib>
 
 #include "app/run.h"
-#include "src/commands/commands.h"
 
 int main() {
-  if (const char* ms = std::getenv("OSTREL_TEST_SIGN_IN_LIMIT_MS")) {
-    auto timing = ostrel::commands::sign_in_window_timing();
-    timing.limit = std::chrono::milliseconds(std::atol(ms));
-    ostrel::commands::set_sign_in_window_timing(timing);
-  }
-  ostrel::run();
+  auto context = ostrel::bridge::LauncherContext::from_environment();
+  if (const char* ms = std::getenv("OSTREL_TEST_SIGN_IN_LIMIT_MS"))
+    context.sign_in_window.limit = std::chrono::milliseconds(std::atol(ms));
+  ostrel::run(std::move(context));
 }
