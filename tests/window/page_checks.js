@@ -65,9 +65,12 @@
   }
   log("served", served);
 
-  // Events: the page's own emit comes back to its listener.
+  // Events: the page's own emit comes back to its listener, and an event nobody listens to
+  // reaches no handler. The front end's own subscriptions ("logs" of its start-up) are not ours.
   const seen = [];
-  window.addEventListener("ostrel:event", (e) => seen.push(e.detail));
+  window.addEventListener("ostrel:event", (e) => {
+    if (e.detail.event !== "logs") seen.push(e.detail);
+  });
   const id = await call("plugin:event|listen", { event: "test-event", target: { kind: "Any" }, handler: 7 });
   await call("plugin:event|emit", { event: "test-event", payload: { n: 1 } });
   await call("plugin:event|emit", { event: "other-event", payload: 2 });
