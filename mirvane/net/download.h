@@ -1,5 +1,6 @@
 // The download engine: fetches many files at once on one libcurl multi loop, run on the calling
-// thread, and checks each file while it streams.
+// thread, and checks each complete file (size, SHA-1, CRC-32) on checker threads of its own
+// (net/verifier.h) before it takes its name.
 //
 //   std::vector<DownloadSpec> specs = ...;             // url, dest, optional sha1 / size / crc32
 //   EngineOptions options = EngineOptions::game_install();   // or modpack_sync()
@@ -15,12 +16,13 @@
 //   alike and the last attempt's error is the result.
 // - One attempt: GET the url (redirects followed, no content decoding). The body goes to a
 //   temporary file beside `dest` (missing parent folders are created), named
-//   "{dest file name}.part-{n}"; its size is counted while it is written. When the body is
-//   complete, a verifier thread of the run hashes the temporary file (the loop goes on with other
-//   transfers meanwhile; the file still counts as in flight), the size, SHA-1 and CRC-32 that the
-//   DownloadSpec gives are compared, and only when all agree is the file renamed onto
-//   `dest` (replacing what was there). A failed attempt removes its temporary file, so no
-//   partial file is ever left, and `dest` stays as it was.
+//   "{dest file name}.part-{process id}-{n}"; its size is counted while it is written, nothing
+//   is hashed yet. When the body is complete, a verifier thread of the run reads the temporary
+//   file back and hashes it (the loop goes on with other transfers meanwhile; the file still
+//   counts as in flight), the size, SHA-1 and CRC-32 that the DownloadSpec gives are compared,
+//   and only when all agree is the file renamed onto `dest` (replacing what was there). A failed
+//   attempt removes its temporary file, so no partial file is ever left, and `dest` stays as it
+//   was.
 // - All callbacks run on the thread that called run_downloads, between transfers: keep them
 //   short, every transfer waits while one runs. None of them may call into the same run.
 //
