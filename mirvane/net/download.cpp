@@ -21,6 +21,7 @@ struct Attempt {
   Task* task = nullptr;
   const DownloadCallbacks* callbacks = nullptr;
   std::chrono::milliseconds idle_timeout{0};
+  std::uint64_t max_unknown_size = 0;
   detail::EasyPtr easy;
   detail::SlistPtr headers;
   char error_buffer[CURL_ERROR_SIZE];
@@ -49,7 +50,8 @@ struct Task {
 };
 
 // Before the first byte of the body (or at the end of an empty one): the status must be within
-// 200..299, then the temporary file is made.
+// 200..299 and a file of unknown size may not declare more than its cap; then the temporary file
+// is made.
 bool Attempt::check_head() {
   if (head_checked) return !failure;
   head_checked = true;
@@ -63,6 +65,10 @@ bool Attempt::check_head() {
   curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   content_length = length > 0 ? static_cast<std::uint64_t>(length) : 0;
   const DownloadSpec& spec = task->spec;
+  if (!spec.size && content_length > max_unknown_size) {
+    failure = MirvaneError::download(size_limit_text(spec.url, max_unknown_size));
+    return false;
+  }
   auto opened = FileSink::open(spec.dest, FileChecks{spec.sha1, spec.size, spec.crc32, true});
   if (!opened) {
     failure = std::move(opened).error();
@@ -89,6 +95,10 @@ std::size_t Attempt::on_write(char* data, std::size_t size, std::size_t count, v
   self->received += chunk.size();
   if (spec.size && self->received > *spec.size) {
     self->failure = MirvaneError::download(size_mismatch_text(spec.url, *spec.size, self->received));
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (!spec.size && self->received > self->max_unknown_size) {
+    self->failure = MirvaneError::download(size_limit_text(spec.url, self->max_unknown_size));
     return CURL_WRITEFUNC_ERROR;
   }
   auto written = self->sink->write(chunk);
@@ -192,6 +202,7 @@ class Run {
     a->task = &t;
     a->callbacks = &callbacks_;
     a->idle_timeout = options_.idle_timeout;
+    a->max_unknown_size = options_.max_unknown_size;
     Request request;
     request.url = t.spec.url;
     a->easy = detail::new_easy(request, a->headers, a->error_buffer);

@@ -34,6 +34,8 @@
 //   the connection breaks in the body                             Download -> "Download failed with status code: Connection dead, no data for 3 seconds."
 //   folder, temporary file, write or rename fails                  IO       -> the system's text
 //   more bytes than `size`, or another size at the end            Download -> "Download failed with status code: size mismatch for {url}: expected {n} bytes, got {m}"
+//   no `size`, and the body declares or brings more than
+//   `max_unknown_size` bytes (nothing more is written)           Download -> "Download failed with status code: size limit exceeded for {url}: more than {cap} bytes"
 //   SHA-1 differs                                                 Download -> "Download failed with status code: SHA-1 mismatch for {url}: expected {hex}, got {hex}"
 //   CRC-32 differs                                                Download -> "Download failed with status code: CRC-32 mismatch for {url}: expected {8 hex}, got {8 hex}"
 //   the stop flag was raised (download_file only; run_downloads
@@ -72,14 +74,15 @@ struct EngineOptions {
   std::size_t max_in_flight = 10;                   // at least 1
   int attempts = 3;                                 // the first included; at least 1
   std::chrono::milliseconds retry_delay{5000};      // between two attempts of one file
-  std::chrono::milliseconds idle_timeout{10000};    // the longest wait for the next byte (0: none)
+  std::chrono::milliseconds idle_timeout = DEFAULT_IDLE_TIMEOUT;  // the longest wait for the next byte (0: none)
   std::atomic<bool>* stop = nullptr;                // raised: the run ends soon (see run_downloads)
   std::shared_ptr<Client> client;                   // reuses its connections; none: the run's own
   std::size_t buffer_size = 100 * 1024;             // the receive buffer of each transfer
+  std::uint64_t max_unknown_size = std::uint64_t{1} << 30;  // the most bytes of a file without `size`
 
-  // 10 in flight, 3 attempts 5 s apart, 10 s idle limit.
+  // 10 in flight, 3 attempts 5 s apart, 10 s idle limit, 1 GiB for a file of unknown size.
   static EngineOptions game_install() { return {}; }
-  // 50 in flight, 3 attempts 500 ms apart, 10 s idle limit.
+  // 50 in flight, 3 attempts 500 ms apart, 10 s idle limit, 1 GiB for a file of unknown size.
   static EngineOptions modpack_sync() {
     EngineOptions o;
     o.max_in_flight = 50;

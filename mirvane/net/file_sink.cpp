@@ -27,6 +27,10 @@ std::string size_mismatch_text(const std::string& label, std::uint64_t expected,
   return "size mismatch for " + label + ": expected " + std::to_string(expected) + " bytes, got " + std::to_string(got);
 }
 
+std::string size_limit_text(const std::string& label, std::uint64_t cap) {
+  return "size limit exceeded for " + label + ": more than " + std::to_string(cap) + " bytes";
+}
+
 struct FileSink::State {
   fs::path dest;
   fs::path temp;

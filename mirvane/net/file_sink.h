@@ -70,4 +70,7 @@ class FileSink {
 // The size failure's text, used also when a body overruns its expected size while streaming.
 std::string size_mismatch_text(const std::string& label, std::uint64_t expected, std::uint64_t got);
 
+// "size limit exceeded for {label}: more than {cap} bytes": a body of unknown size over its cap.
+std::string size_limit_text(const std::string& label, std::uint64_t cap);
+
 }  // namespace mirvane::net
