@@ -298,7 +298,8 @@ TEST(ChainIdleLimit, SilentServicesEndTheChainAfterTenSeconds) {
     ASSERT_FALSE(r.ok()) << c.path;
     EXPECT_EQ(r.error().kind(), ErrorKind::Http) << c.path;
     const std::string url = chains[i]->base_url(c.role) + c.path;
-    EXPECT_EQ(r.error().display(), c.head_sent ? "request or response body error" : "error sending request for url (" + url + ")");
+    EXPECT_EQ(r.error().display(),
+              c.head_sent ? "request or response body error" : "error sending request for url (" + url + ")");
     EXPECT_GE(took, std::chrono::seconds(10)) << c.path;
     EXPECT_LT(took, std::chrono::seconds(14)) << c.path;
   }
