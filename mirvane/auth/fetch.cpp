@@ -7,7 +7,10 @@ namespace mirvane::auth {
 ostrel::Result<net::Response, MirvaneError> send_capped(net::Client& client, net::Request request) {
   request.max_body = std::min(request.max_body, SIGN_IN_REPLY_CAP);
   auto response = client.send(request);
-  if (!response) return ostrel::fail(MirvaneError::http(response.error().text));
+  if (!response) {
+    const net::HttpError& e = response.error();
+    return ostrel::fail(MirvaneError::http(e.broken_body ? std::string(BODY_ERROR_TEXT) : e.text));
+  }
   return std::move(*response);
 }
 

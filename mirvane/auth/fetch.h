@@ -1,8 +1,11 @@
 // The request routine that every sign-in exchange uses: sends one request on the given client
-// with the reply body capped, tests no status, and reads the whole body as the exchange's reply
-// record. Every failure is the MirvaneError kind Http with the client's own text:
-//   "error sending request for url ({url})"  the request could not be sent
-//   "error decoding response body"           the body could not be read, exceeded the cap, or is
+// with the reply body capped and the client's 10 s idle limit, tests no status, and reads the
+// whole body as the exchange's reply record. Every failure is the MirvaneError kind Http:
+//   "error sending request for url ({url})"  the request could not be sent, or no reply head came
+//                                            within the idle limit
+//   "request or response body error"         the reply body broke off before its end (the
+//                                            connection ended, or no byte came within the limit)
+//   "error decoding response body"           the body exceeded the cap, or arrived whole and is
 //                                            not the record (the cause names the record and the
 //                                            fault's position, never the body's content)
 #pragma once
@@ -22,6 +25,7 @@ namespace mirvane::auth {
 inline constexpr std::size_t SIGN_IN_REPLY_CAP = std::size_t{1} << 20;
 
 inline constexpr std::string_view DECODE_TEXT = "error decoding response body";
+inline constexpr std::string_view BODY_ERROR_TEXT = "request or response body error";
 
 // Sends `request` (its max_body lowered to the cap) on `client`.
 ostrel::Result<net::Response, MirvaneError> send_capped(net::Client& client, net::Request request);

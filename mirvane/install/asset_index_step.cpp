@@ -15,7 +15,8 @@ ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const I
   if (!path) return ostrel::fail(path_escape_error(path.error(), "asset index id"));
 
   if (ostrel::file_metadata(*path).ok()) return read_json_file(*path, &asset_index::parse_asset_index_str);
-  auto index = fetch_json(profile.asset_index.url, config.client, &asset_index::parse_asset_index);
+  auto index = fetch_json(profile.asset_index.url, config.client, &asset_index::parse_asset_index,
+                          ctx.options.downloads.idle_timeout);
   if (!index) return index;
   if (auto w = write_json_file(*path, asset_index::serialize_asset_index(*index)); !w)
     return ostrel::fail(std::move(w).error());

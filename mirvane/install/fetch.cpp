@@ -5,12 +5,17 @@
 
 namespace mirvane::install {
 
-ostrel::Result<std::string, MirvaneError> fetch_body(const std::string& url, const std::shared_ptr<net::Client>& client) {
+ostrel::Result<std::string, MirvaneError> fetch_body(const std::string& url, const std::shared_ptr<net::Client>& client,
+                                                    std::chrono::milliseconds idle_timeout) {
   net::Request request;
   request.url = url;
   request.max_body = std::size_t{64} << 20;  // the largest document (the runtime listing) is far below
+  request.idle_timeout = idle_timeout;
   auto response = client ? client->send(request) : net::send(request);
-  if (!response) return ostrel::fail(MirvaneError::http(response.error().display()));
+  if (!response) {
+    if (response.error().kind == net::HttpError::Kind::Timeout) return ostrel::fail(MirvaneError::timeout());
+    return ostrel::fail(MirvaneError::http(response.error().display()));
+  }
   return std::move(response->body);
 }
 

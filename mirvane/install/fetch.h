@@ -3,6 +3,7 @@
 // (read_json_file).
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,26 +11,26 @@
 
 #include "mirvane/core/error.h"
 #include "mirvane/json/json.h"
+#include "mirvane/net/http.h"
 #include "platform/fs.h"
 #include "platform/result.h"
-
-namespace mirvane::net {
-class Client;
-}
 
 namespace mirvane::install {
 
 // GETs `url` (no header of its own) with `client`, or with a request of its own when there is
 // none, and gives the whole body whatever the status. Http with the client's text when it
-// cannot be sent or its body cannot be read ("error sending request for url (...)").
-ostrel::Result<std::string, MirvaneError> fetch_body(const std::string& url, const std::shared_ptr<net::Client>& client);
+// cannot be sent or its body cannot be read ("error sending request for url (...)"); Timeout
+// when no byte came for `idle_timeout`, before the head or in the body.
+ostrel::Result<std::string, MirvaneError> fetch_body(const std::string& url, const std::shared_ptr<net::Client>& client,
+                                                    std::chrono::milliseconds idle_timeout = net::DEFAULT_IDLE_TIMEOUT);
 
 // fetch_body, then `parse` on the body. A body that does not read as the document (an error
 // page too) fails with Http "error decoding response body".
 template <class T>
 ostrel::Result<T, MirvaneError> fetch_json(const std::string& url, const std::shared_ptr<net::Client>& client,
-                                           json::JsonResult<T> (*parse)(std::string_view)) {
-  auto body = fetch_body(url, client);
+                                           json::JsonResult<T> (*parse)(std::string_view),
+                                           std::chrono::milliseconds idle_timeout = net::DEFAULT_IDLE_TIMEOUT) {
+  auto body = fetch_body(url, client, idle_timeout);
   if (!body) return ostrel::fail(std::move(body).error());
   auto doc = parse(*body);
   if (!doc) return ostrel::fail(MirvaneError::http("error decoding response body"));

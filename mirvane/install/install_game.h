@@ -39,7 +39,8 @@ using ProcessorsStep = std::function<StepResult(const InstallContext& ctx, versi
 
 struct InstallOptions {
   // The download run: 10 in flight, 3 attempts 5 s apart, 10 s idle limit. Its `client` is
-  // replaced by the configuration's when that has one.
+  // replaced by the configuration's when that has one. Its idle limit holds for the metadata
+  // documents too.
   net::EngineOptions downloads = net::EngineOptions::game_install();
   // Step 14; empty: fetch_and_extract_natives (steps.h).
   NativesStep natives;

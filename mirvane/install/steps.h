@@ -20,7 +20,8 @@ inline constexpr const char* kVersionManifestPath = "/mc/game/version_manifest_v
 inline constexpr const char* kJavaRuntimeListPath =
     "/v1/products/java-runtime/2ec0cc96c44e5a76b9c8b7c39df7210883d12871/all.json";
 
-// Step 1: the version manifest, fetched on every install. Http on failure.
+// Step 1: the version manifest, fetched on every install. Http on failure; Timeout when no byte
+// came for the download run's idle limit (as for every metadata document).
 ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx);
 
 // Steps 2 to 5: the stored profile when anything exists at Config::version_json_path (IO or

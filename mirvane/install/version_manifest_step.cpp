@@ -6,7 +6,7 @@ namespace mirvane::install {
 
 ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx) {
   return fetch_json(ctx.config.endpoints.version_meta + kVersionManifestPath, ctx.config.client,
-                    &version_manifest::parse_version_manifest);
+                    &version_manifest::parse_version_manifest, ctx.options.downloads.idle_timeout);
 }
 
 }  // namespace mirvane::install

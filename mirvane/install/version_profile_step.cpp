@@ -14,7 +14,8 @@ ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
 
   const auto* entry = manifest.find(config.version);
   if (!entry) return ostrel::fail(MirvaneError::unknown_version("Vanilla"));
-  auto vanilla = fetch_json(entry->url, config.client, &version_json::parse_version_meta);
+  auto vanilla = fetch_json(entry->url, config.client, &version_json::parse_version_meta,
+                            ctx.options.downloads.idle_timeout);
   if (!vanilla) return vanilla;
 
   version_json::VersionMeta profile = std::move(*vanilla);

@@ -1,13 +1,10 @@
 #include "mirvane/net/download.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "mirvane/net/curl_handles.h"
 #include "mirvane/net/file_sink.h"
+#include "mirvane/net/verifier.h"
 
 namespace mirvane::net {
 
@@ -24,6 +21,7 @@ struct Attempt {
   Task* task = nullptr;
   const DownloadCallbacks* callbacks = nullptr;
   std::chrono::milliseconds idle_timeout{0};
+  std::uint64_t max_unknown_size = 0;
   detail::EasyPtr easy;
   detail::SlistPtr headers;
   char error_buffer[CURL_ERROR_SIZE];
@@ -52,7 +50,8 @@ struct Task {
 };
 
 // Before the first byte of the body (or at the end of an empty one): the status must be within
-// 200..299, then the temporary file is made.
+// 200..299 and a file of unknown size may not declare more than its cap; then the temporary file
+// is made.
 bool Attempt::check_head() {
   if (head_checked) return !failure;
   head_checked = true;
@@ -66,6 +65,10 @@ bool Attempt::check_head() {
   curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   content_length = length > 0 ? static_cast<std::uint64_t>(length) : 0;
   const DownloadSpec& spec = task->spec;
+  if (!spec.size && content_length > max_unknown_size) {
+    failure = MirvaneError::download(size_limit_text(spec.url, max_unknown_size));
+    return false;
+  }
   auto opened = FileSink::open(spec.dest, FileChecks{spec.sha1, spec.size, spec.crc32, true});
   if (!opened) {
     failure = std::move(opened).error();
@@ -94,6 +97,10 @@ std::size_t Attempt::on_write(char* data, std::size_t size, std::size_t count, v
     self->failure = MirvaneError::download(size_mismatch_text(spec.url, *spec.size, self->received));
     return CURL_WRITEFUNC_ERROR;
   }
+  if (!spec.size && self->received > self->max_unknown_size) {
+    self->failure = MirvaneError::download(size_limit_text(spec.url, self->max_unknown_size));
+    return CURL_WRITEFUNC_ERROR;
+  }
   auto written = self->sink->write(chunk);
   if (!written) {
     self->failure = std::move(written).error();
@@ -110,104 +117,13 @@ std::size_t Attempt::on_write(char* data, std::size_t size, std::size_t count, v
   return chunk.size();
 }
 
-// Checks completed files (size, SHA-1, CRC-32) on a few threads of its own, so that hashing never
-// holds up the transfer loop. Verdicts are collected by the loop thread, which is woken through
-// the multi handle when one is ready.
-class Verifier {
- public:
-  struct Job {
-    Task* task = nullptr;
-    std::optional<FileSink> sink;
-    std::string label;
-    std::optional<DownloadResult> verdict;
-  };
-
-  Verifier(CURLM* multi, std::size_t max_threads) : multi_(multi), max_threads_(std::max<std::size_t>(max_threads, 1)) {}
-  Verifier(const Verifier&) = delete;
-  Verifier& operator=(const Verifier&) = delete;
-  ~Verifier() { shutdown(); }
-
-  void submit(Task* task, FileSink sink, std::string label) {
-    {
-      std::lock_guard lock(mutex_);
-      Job job;
-      job.task = task;
-      job.sink.emplace(std::move(sink));
-      job.label = std::move(label);
-      queue_.push_back(std::move(job));
-      ++pending_;
-    }
-    if (threads_.size() < max_threads_ && threads_.size() < pending_) threads_.emplace_back([this] { work(); });
-    wanted_.notify_one();
-  }
-
-  // The verdicts ready so far, in the order they came.
-  std::deque<Job> take_done() {
-    std::lock_guard lock(mutex_);
-    std::deque<Job> out;
-    out.swap(done_);
-    pending_ -= out.size();
-    return out;
-  }
-
-  bool busy() const { return pending_ > 0; }
-
-  // Stops the threads (a check under way completes) and drops every job and verdict not yet
-  // taken: their sinks remove the temporary files. Only the loop thread calls this.
-  void shutdown() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wanted_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
-    queue_.clear();
-    done_.clear();
-    pending_ = 0;
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wanted_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      Job job = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      job.verdict = job.sink->verify(job.label);
-      lock.lock();
-      done_.push_back(std::move(job));
-      lock.unlock();
-      curl_multi_wakeup(multi_);
-      lock.lock();
-    }
-  }
-
-  CURLM* multi_;
-  std::size_t max_threads_;
-  std::mutex mutex_;
-  std::condition_variable wanted_;
-  std::deque<Job> queue_;
-  std::deque<Job> done_;
-  std::vector<std::thread> threads_;
-  std::size_t pending_ = 0;  // submitted and not yet taken (loop thread's count, under the lock)
-  bool stopping_ = false;
-};
-
-std::size_t verifier_threads(std::size_t max_in_flight) {
-  std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::min({max_in_flight, cores, std::size_t{4}});
-}
-
 class Run {
  public:
   Run(std::vector<DownloadSpec> specs, const EngineOptions& options, const DownloadCallbacks& callbacks)
       : options_(options),
         callbacks_(callbacks),
         multi_(options.client ? static_cast<detail::Pool*>(&options.client->pool()) : nullptr),
-        verifier_(multi_.get(), verifier_threads(std::max<std::size_t>(options.max_in_flight, 1))) {
+        verifier_(multi_.get(), detail::verifier_threads(std::max<std::size_t>(options.max_in_flight, 1))) {
     tasks_.resize(specs.size());
     for (std::size_t i = 0; i < specs.size(); ++i) {
       tasks_[i].index = i;
@@ -286,6 +202,7 @@ class Run {
     a->task = &t;
     a->callbacks = &callbacks_;
     a->idle_timeout = options_.idle_timeout;
+    a->max_unknown_size = options_.max_unknown_size;
     Request request;
     request.url = t.spec.url;
     a->easy = detail::new_easy(request, a->headers, a->error_buffer);
@@ -354,15 +271,15 @@ class Run {
       return;
     }
     t.state = Task::State::Verifying;
-    verifier_.submit(&t, std::move(sink), t.spec.url);
+    verifier_.submit(t.index, std::move(sink), t.spec.url);
   }
 
   // Renames every file whose checks passed and ends its attempt; a failed check ends it as failed
   // (the temporary file is already gone).
   void collect_verified() {
     if (!verifier_.busy()) return;
-    for (Verifier::Job& job : verifier_.take_done()) {
-      Task& t = *job.task;
+    for (detail::Verifier::Job& job : verifier_.take_done()) {
+      Task& t = tasks_[job.index];
       DownloadResult r = std::move(*job.verdict);
       if (r.ok()) {
         auto committed = job.sink->commit();
@@ -435,7 +352,7 @@ class Run {
   EngineOptions options_;
   const DownloadCallbacks& callbacks_;
   detail::BorrowedMulti multi_;
-  Verifier verifier_;  // after multi_: its threads end before the multi handle goes
+  detail::Verifier verifier_;  // after multi_: its threads end before the multi handle goes
   std::vector<Task> tasks_;
   std::size_t next_to_start_ = 0;
   std::size_t next_to_hand_ = 0;

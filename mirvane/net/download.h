@@ -1,5 +1,6 @@
 // The download engine: fetches many files at once on one libcurl multi loop, run on the calling
-// thread, and checks each file while it streams.
+// thread, and checks each complete file (size, SHA-1, CRC-32) on checker threads of its own
+// (net/verifier.h) before it takes its name.
 //
 //   std::vector<DownloadSpec> specs = ...;             // url, dest, optional sha1 / size / crc32
 //   EngineOptions options = EngineOptions::game_install();   // or modpack_sync()
@@ -15,12 +16,13 @@
 //   alike and the last attempt's error is the result.
 // - One attempt: GET the url (redirects followed, no content decoding). The body goes to a
 //   temporary file beside `dest` (missing parent folders are created), named
-//   "{dest file name}.part-{n}"; its size is counted while it is written. When the body is
-//   complete, a verifier thread of the run hashes the temporary file (the loop goes on with other
-//   transfers meanwhile; the file still counts as in flight), the size, SHA-1 and CRC-32 that the
-//   DownloadSpec gives are compared, and only when all agree is the file renamed onto
-//   `dest` (replacing what was there). A failed attempt removes its temporary file, so no
-//   partial file is ever left, and `dest` stays as it was.
+//   "{dest file name}.part-{process id}-{n}"; its size is counted while it is written, nothing
+//   is hashed yet. When the body is complete, a verifier thread of the run reads the temporary
+//   file back and hashes it (the loop goes on with other transfers meanwhile; the file still
+//   counts as in flight), the size, SHA-1 and CRC-32 that the DownloadSpec gives are compared,
+//   and only when all agree is the file renamed onto `dest` (replacing what was there). A failed
+//   attempt removes its temporary file, so no partial file is ever left, and `dest` stays as it
+//   was.
 // - All callbacks run on the thread that called run_downloads, between transfers: keep them
 //   short, every transfer waits while one runs. None of them may call into the same run.
 //
@@ -32,6 +34,8 @@
 //   the connection breaks in the body                             Download -> "Download failed with status code: Connection dead, no data for 3 seconds."
 //   folder, temporary file, write or rename fails                  IO       -> the system's text
 //   more bytes than `size`, or another size at the end            Download -> "Download failed with status code: size mismatch for {url}: expected {n} bytes, got {m}"
+//   no `size`, and the body declares or brings more than
+//   `max_unknown_size` bytes (nothing more is written)           Download -> "Download failed with status code: size limit exceeded for {url}: more than {cap} bytes"
 //   SHA-1 differs                                                 Download -> "Download failed with status code: SHA-1 mismatch for {url}: expected {hex}, got {hex}"
 //   CRC-32 differs                                                Download -> "Download failed with status code: CRC-32 mismatch for {url}: expected {8 hex}, got {8 hex}"
 //   the stop flag was raised (download_file only; run_downloads
@@ -70,14 +74,15 @@ struct EngineOptions {
   std::size_t max_in_flight = 10;                   // at least 1
   int attempts = 3;                                 // the first included; at least 1
   std::chrono::milliseconds retry_delay{5000};      // between two attempts of one file
-  std::chrono::milliseconds idle_timeout{10000};    // the longest wait for the next byte (0: none)
+  std::chrono::milliseconds idle_timeout = DEFAULT_IDLE_TIMEOUT;  // the longest wait for the next byte (0: none)
   std::atomic<bool>* stop = nullptr;                // raised: the run ends soon (see run_downloads)
   std::shared_ptr<Client> client;                   // reuses its connections; none: the run's own
   std::size_t buffer_size = 100 * 1024;             // the receive buffer of each transfer
+  std::uint64_t max_unknown_size = std::uint64_t{1} << 30;  // the most bytes of a file without `size`
 
-  // 10 in flight, 3 attempts 5 s apart, 10 s idle limit.
+  // 10 in flight, 3 attempts 5 s apart, 10 s idle limit, 1 GiB for a file of unknown size.
   static EngineOptions game_install() { return {}; }
-  // 50 in flight, 3 attempts 500 ms apart, 10 s idle limit.
+  // 50 in flight, 3 attempts 500 ms apart, 10 s idle limit, 1 GiB for a file of unknown size.
   static EngineOptions modpack_sync() {
     EngineOptions o;
     o.max_in_flight = 50;

@@ -1,15 +1,13 @@
 #include "mirvane/net/file_sink.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <span>
 
+#include "mirvane/core/digest.h"
 #include "platform/fs.h"
 #include "platform/io_error.h"
 
@@ -19,28 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct MdCtxDeleter {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
 MirvaneError io_error(int code) { return MirvaneError::io(ostrel::io_error_from_code(code).display()); }
-
-std::string hex(const unsigned char* bytes, std::size_t n) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(n * 2);
-  for (std::size_t i = 0; i < n; ++i) {
-    out.push_back(digits[bytes[i] >> 4]);
-    out.push_back(digits[bytes[i] & 15]);
-  }
-  return out;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::atomic<std::uint64_t> next_temp_number{0};
 
@@ -50,46 +27,32 @@ std::string size_mismatch_text(const std::string& label, std::uint64_t expected,
   return "size mismatch for " + label + ": expected " + std::to_string(expected) + " bytes, got " + std::to_string(got);
 }
 
+std::string size_limit_text(const std::string& label, std::uint64_t cap) {
+  return "size limit exceeded for " + label + ": more than " + std::to_string(cap) + " bytes";
+}
+
 struct FileSink::State {
   fs::path dest;
   fs::path temp;
   int fd = -1;
   FileChecks checks;
-  std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> sha1;
-  uLong crc = 0;
+  std::optional<Sha1> sha1;
+  std::uint32_t crc = 0;
   std::uint64_t written = 0;
 
   void hash(std::string_view chunk) {
-    if (sha1) EVP_DigestUpdate(sha1.get(), chunk.data(), chunk.size());
-    if (checks.crc32) {
-      // zlib takes at most 4 GiB - 1 per call.
-      std::string_view rest = chunk;
-      while (!rest.empty()) {
-        auto n = static_cast<uInt>(std::min<std::size_t>(rest.size(), 1u << 30));
-        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(rest.data()), n);
-        rest.remove_prefix(n);
-      }
-    }
+    if (sha1) sha1->update(chunk);
+    if (checks.crc32) crc = crc32_update(crc, chunk);
   }
 
-  // Reads the closed temporary file back through the hashes; an errno value on failure.
-  int hash_file() {
-    int in = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno;
-    std::unique_ptr<char[]> buffer(new char[1 << 18]);
-    for (;;) {
-      ssize_t n = ::read(in, buffer.get(), 1 << 18);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        int code = errno;
-        ::close(in);
-        return code;
-      }
-      if (n == 0) break;
-      hash(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
-    }
-    ::close(in);
-    return 0;
+  // Reads the closed temporary file back through the hashes.
+  ostrel::Result<void, MirvaneError> hash_file() {
+    constexpr std::size_t kPiece = std::size_t{1} << 18;
+    std::unique_ptr<char[]> buffer(new char[kPiece]);
+    auto read = ostrel::read_file_pieces(temp, std::span<char>(buffer.get(), kPiece),
+                                         [this](std::string_view piece) { hash(piece); });
+    if (!read) return ostrel::fail(MirvaneError::io(read.error().display()));
+    return {};
   }
 
   void close_and_remove() {
@@ -115,6 +78,11 @@ ostrel::Result<FileSink, MirvaneError> FileSink::open(const fs::path& dest, File
   auto state = std::make_unique<State>();
   state->dest = dest;
   state->checks = std::move(checks);
+  if (state->checks.sha1) {
+    auto sha1 = Sha1::create();
+    if (!sha1) return ostrel::fail(std::move(sha1).error());
+    state->sha1.emplace(std::move(*sha1));
+  }
   fs::path parent = dest.parent_path();
   if (!parent.empty()) {
     auto made = ostrel::create_dir_all(parent);
@@ -132,12 +100,6 @@ ostrel::Result<FileSink, MirvaneError> FileSink::open(const fs::path& dest, File
     }
     if (errno != EEXIST) return ostrel::fail(io_error(errno));
   }
-  if (state->checks.sha1) {
-    state->sha1.reset(EVP_MD_CTX_new());
-    if (!state->sha1 || EVP_DigestInit_ex(state->sha1.get(), EVP_sha1(), nullptr) != 1)
-      return ostrel::fail(MirvaneError::io("SHA-1 is not available"));
-  }
-  if (state->checks.crc32) state->crc = ::crc32(0L, Z_NULL, 0);
   return FileSink(std::move(state));
 }
 
@@ -188,31 +150,23 @@ ostrel::Result<void, MirvaneError> FileSink::verify(const std::string& label) {
     return ostrel::fail(MirvaneError::download(size_mismatch_text(label, *s.checks.size, s.written)));
   }
   if (s.checks.hash_when_complete && (s.sha1 || s.checks.crc32)) {
-    if (int code = s.hash_file(); code != 0) {
+    if (auto hashed = s.hash_file(); !hashed) {
       s.close_and_remove();
-      return ostrel::fail(io_error(code));
+      return hashed;
     }
   }
   if (s.sha1) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(s.sha1.get(), digest, &len);
-    std::string got = hex(digest, len);
-    std::string expected = lower(*s.checks.sha1);
+    std::string got = s.sha1->hex();
+    std::string expected = lower_hex(*s.checks.sha1);
     if (got != expected) {
       s.close_and_remove();
       return ostrel::fail(MirvaneError::download("SHA-1 mismatch for " + label + ": expected " + expected + ", got " + got));
     }
   }
-  if (s.checks.crc32) {
-    char expected[9], got[9];
-    std::snprintf(expected, sizeof expected, "%08x", static_cast<unsigned>(*s.checks.crc32));
-    std::snprintf(got, sizeof got, "%08x", static_cast<unsigned>(s.crc));
-    if (static_cast<std::uint32_t>(s.crc) != *s.checks.crc32) {
-      s.close_and_remove();
-      return ostrel::fail(MirvaneError::download(std::string("CRC-32 mismatch for ") + label + ": expected " + expected +
-                                                 ", got " + got));
-    }
+  if (s.checks.crc32 && s.crc != *s.checks.crc32) {
+    s.close_and_remove();
+    return ostrel::fail(MirvaneError::download("CRC-32 mismatch for " + label + ": expected " +
+                                               crc32_text(*s.checks.crc32) + ", got " + crc32_text(s.crc)));
   }
   return {};
 }

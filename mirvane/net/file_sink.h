@@ -1,5 +1,6 @@
 // FileSink: where one downloaded body goes. Bytes are written to a temporary file beside the
-// target and hashed as they are written (or, when asked, once the file is complete); `finish` compares the expected size, SHA-1 and CRC-32
+// target and hashed as they are written, or, when asked (the download engine does), read back
+// and hashed once the file is complete; `finish` compares the expected size, SHA-1 and CRC-32
 // and renames the file into place only when all agree. A sink that is not finished removes its
 // temporary file, so a partial or wrong file never takes the target's name.
 #pragma once
@@ -68,5 +69,8 @@ class FileSink {
 
 // The size failure's text, used also when a body overruns its expected size while streaming.
 std::string size_mismatch_text(const std::string& label, std::uint64_t expected, std::uint64_t got);
+
+// "size limit exceeded for {label}: more than {cap} bytes": a body of unknown size over its cap.
+std::string size_limit_text(const std::string& label, std::uint64_t cap);
 
 }  // namespace mirvane::net

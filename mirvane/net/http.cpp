@@ -186,6 +186,7 @@ ostrel::Result<void, HttpError> perform(detail::Pool* pool, const Request& reque
   if (timed_out) {
     HttpError e = t.in_body() ? detail::decode_error() : detail::send_error(request.url);
     e.kind = HttpError::Kind::Timeout;
+    e.broken_body = t.in_body();
     e.cause = "operation timed out";
     return ostrel::fail(std::move(e));
   }
@@ -195,8 +196,9 @@ ostrel::Result<void, HttpError> perform(detail::Pool* pool, const Request& reque
     if (!t.report_head()) return ostrel::fail(std::move(*t.abort));
     return {};
   }
-  HttpError e = (*result != CURLE_TOO_MANY_REDIRECTS && t.in_body()) ? detail::decode_error()
-                                                                      : detail::send_error(request.url);
+  const bool broken_body = *result != CURLE_TOO_MANY_REDIRECTS && t.in_body();
+  HttpError e = broken_body ? detail::decode_error() : detail::send_error(request.url);
+  e.broken_body = broken_body;
   e.cause = error_buffer[0] ? std::string(error_buffer) : std::string(curl_easy_strerror(*result));
   return ostrel::fail(std::move(e));
 }

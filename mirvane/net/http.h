@@ -6,8 +6,10 @@
 //   "error decoding response body"            the body could not be read (or exceeded its cap)
 //   "HTTP status client error ({status text}) for url ({url})"   from error_for_status (4xx;
 //   "server error" for 5xx)
-// A request that stalls longer than its idle limit fails with kind Timeout and the sending text
-// (no head yet) or the decoding text (in the body).
+// Every request has an idle limit, 10 s unless it sets another: one that stalls longer fails
+// with kind Timeout and the sending text (no head yet) or the decoding text (in the body).
+// A failure in the body tells whether the body broke off (`broken_body`: the connection ended or
+// stalled before the body's end) or arrived too long for its cap.
 // The status text of a response is "{code} {reason}", e.g. "404 Not Found".
 #pragma once
 
@@ -24,6 +26,10 @@
 
 namespace mirvane::net {
 
+// The longest wait for the next byte of a request, unless the request sets another: the launcher's
+// requests and downloads all use it.
+inline constexpr std::chrono::milliseconds DEFAULT_IDLE_TIMEOUT{10000};
+
 struct Header {
   std::string name;
   std::string value;
@@ -34,6 +40,7 @@ struct HttpError {
   std::string text;      // the display text (see above)
   long status = 0;       // Status only
   std::string cause;     // libcurl's own message, when there is one (not part of the text)
+  bool broken_body = false;  // Decode or Timeout: the body began and broke off before its end
   std::string display() const { return text; }
 };
 
@@ -45,7 +52,7 @@ struct Request {
   // The most bytes of body read into memory; a longer body fails with the decode text.
   std::size_t max_body = std::size_t{16} << 20;
   // Gives up when no byte arrived for this long (0: no limit).
-  std::chrono::milliseconds idle_timeout{0};
+  std::chrono::milliseconds idle_timeout = DEFAULT_IDLE_TIMEOUT;
 };
 
 struct Response {

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
+
 #include "mirvane/auth/auth_link.h"
 #include "mirvane/auth/redirect.h"
 #include "mirvane/auth/sign_in.h"
@@ -225,6 +227,81 @@ TEST_F(ChainTest, EachFailingStep) {
       requests += fake.server(role).total_requests();
     }
     EXPECT_EQ(requests, c.requests) << c.name;
+  }
+}
+
+// A reply that breaks off before its declared length, at each step of the chain: the body
+// error, not the decoding text (which stays for whole replies that do not read).
+TEST_F(ChainTest, ReplyBrokenOffAtEachStep) {
+  struct Case {
+    Role role;
+    std::string path;
+    std::size_t requests;
+  } cases[] = {
+      {Role::Login, "/oauth20_token.srf", 1},
+      {Role::UserAuth, "/user/authenticate", 2},
+      {Role::Xsts, "/xsts/authorize", 3},
+      {Role::GameServices, "/authentication/login_with_xbox", 4},
+      {Role::GameServices, "/minecraft/profile", 5},
+  };
+  for (const auto& c : cases) {
+    chain.reset();
+    chain.server(c.role).set_fault(c.path, Fault::drop_after(10));
+    auto r = sign_in_with_code(Secret(chain.issue_code()), *client, urls);
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().kind(), ErrorKind::Http) << c.path;
+    EXPECT_EQ(r.error().display(), "request or response body error") << c.path;
+    std::size_t requests = 0;
+    for (Role role : {Role::Login, Role::UserAuth, Role::Xsts, Role::GameServices}) {
+      requests += chain.server(role).total_requests();
+    }
+    EXPECT_EQ(requests, c.requests) << c.path;
+  }
+}
+
+// Services that stop answering end the chain after the default idle limit of 10 seconds: one
+// that never sends a head fails as an unsendable request, one that stops inside the reply with
+// the body error. Both run at once.
+TEST(ChainIdleLimit, SilentServicesEndTheChainAfterTenSeconds) {
+  struct Case {
+    Role role;
+    std::string path;
+    Fault fault;
+    bool head_sent;
+  };
+  const Case cases[] = {
+      {Role::Login, "/oauth20_token.srf", Fault::delay(std::chrono::hours(1)), false},
+      {Role::Xsts, "/xsts/authorize", Fault::stall(), true},
+  };
+  std::vector<std::unique_ptr<SignInChain>> chains;
+  std::vector<std::future<ostrel::Result<SignedInAccount, MirvaneError>>> runs;
+  const auto started = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    chains.push_back(std::make_unique<SignInChain>());
+    SignInChain& fake = *chains.back();
+    fake.server(c.role).set_fault(c.path, c.fault);
+    runs.push_back(std::async(std::launch::async, [&fake, code = fake.issue_code()] {
+      auto client = net::Client::create();
+      return sign_in_with_code(Secret(code), *client, SignInUrls::from(endpoints_of(fake)));
+    }));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    if (runs[i].wait_until(started + std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << c.path << " still waits after 20 s";
+      chains[i].reset();  // stopping the fake ends the request
+      runs[i].wait();
+      continue;
+    }
+    auto r = runs[i].get();
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(r.ok()) << c.path;
+    EXPECT_EQ(r.error().kind(), ErrorKind::Http) << c.path;
+    const std::string url = chains[i]->base_url(c.role) + c.path;
+    EXPECT_EQ(r.error().display(),
+              c.head_sent ? "request or response body error" : "error sending request for url (" + url + ")");
+    EXPECT_GE(took, std::chrono::seconds(10)) << c.path;
+    EXPECT_LT(took, std::chrono::seconds(14)) << c.path;
   }
 }
 

@@ -84,6 +84,52 @@ case $case_name in
     [ "$took" -ge 6 ] || { echo "the attempts took ${took}s, not 3 s apart"; exit 1; }
     require_dir "$launcher/instances/OstrelInstance/saves"
     ;;
+  launch_silent_service)
+    # A version manifest service that accepts every connection and never answers: each attempt
+    # ends at the 10 s idle limit with "Timeout error", and the rejection comes within a minute.
+    command -v python3 >/dev/null || { echo "python3 is needed for the silent service; skipped"; exit 77; }
+    python3 -c '
+import socket, sys
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(64)
+open(sys.argv[1] + ".tmp", "w").write(str(s.getsockname()[1]))
+__import__("os").rename(sys.argv[1] + ".tmp", sys.argv[1])
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$home/port" &
+    silent=$!
+    trap 'kill $silent 2>/dev/null; rm -rf "$home"' EXIT
+    for _ in $(seq 100); do [ -s "$home/port" ] && break; sleep 0.05; done
+    [ -s "$home/port" ] || { echo "the silent service did not start"; exit 1; }
+    for v in LAUNCHER_META ASSETS NEOFORGE_MAVEN FORGE_MAVEN FABRIC_META QUILT_META MICROSOFT_LOGIN \
+             XBOX_USER_AUTH XSTS GAME_SERVICES MODPACK RELEASE_API; do
+      export "OSTREL_${v}_URL=http://127.0.0.1:1"
+    done
+    export OSTREL_VERSION_META_URL="http://127.0.0.1:$(cat "$home/port")"
+    log() { printf '{"event":"logs","payload":{"message":"[Launcher:Zund]%s","type":"launcher"}}\n' "$1"; }
+    want=$(
+      log ' minecraft Launch function called'
+      log " Launch Minecraft found instance $launcher/instances/OstrelInstance"
+      log ' Memory GB 2'
+      log " Meta Path $launcher/meta"
+      log " Instance Path $launcher/instances/OstrelInstance"
+      log " Java Path $launcher/meta/java_versions/default/bin"
+      log ' Preparing to fetch version manifest and verify Minecraft assets...'
+      for n in 1 2 3; do
+        [ $n = 1 ] || log " Retry attempt $n/3 for installation..."
+        log "[WARN] Install attempt $n failed: Timeout error"
+        [ $n = 3 ] || log ' Waiting 3 seconds before retrying...'
+      done
+      log "[ERROR] All installation attempts failed. Please check your internet connection and try again. Last error: Timeout error"
+      printf '{"err":"Failed to launch modpack: Timeout error"}'
+    )
+    start=$(date +%s)
+    expect "$want" launch_ostrel '{"settings":{"username":"Steve","allocatedRam":2,"authMethod":"offline"}}'
+    took=$(( $(date +%s) - start ))
+    [ "$took" -ge 36 ] && [ "$took" -le 60 ] || { echo "the launch took ${took}s, not 3 x 10 s + 2 x 3 s"; exit 1; }
+    ;;
   *)
     echo "unknown case $case_name"
     exit 2

@@ -201,6 +201,11 @@ struct FakeServer::Impl {
     return false;
   }
 
+  bool stopped() {
+    std::lock_guard lock(mutex);
+    return stopping;
+  }
+
   std::optional<Fault> take_fault(const std::string& path) {
     std::lock_guard lock(mutex);
     Rule* rule = match(faults, path);
@@ -287,6 +292,39 @@ void FakeServer::Impl::handle(const httplib::Request& req, httplib::Response& re
 void FakeServer::Impl::send_body(const httplib::Request& req, httplib::Response& res,
                                  std::shared_ptr<const std::string> body, std::string type,
                                  std::optional<Fault> fault, std::shared_ptr<InFlight> span) {
+  if (fault && fault->kind == Fault::Kind::Endless) {
+    if (body->empty()) body = std::make_shared<const std::string>(kChunk, 'x');
+    // Up to `limit` bytes of the body repeated without end, from where `offset` falls in it.
+    auto endless = [this, body, span](std::size_t offset, std::size_t limit, httplib::DataSink& sink) {
+      if (stopped()) {
+        span->finish();
+        return false;
+      }
+      const std::size_t size = std::min(kChunk, limit);
+      std::string chunk;
+      chunk.reserve(size);
+      std::size_t at = offset % body->size();
+      while (chunk.size() < size) {
+        std::size_t n = std::min(size - chunk.size(), body->size() - at);
+        chunk.append(*body, at, n);
+        at = 0;
+      }
+      if (!sink.write(chunk.data(), chunk.size())) {
+        span->finish();
+        return false;
+      }
+      return true;
+    };
+    res.status = 200;
+    if (fault->bytes) {
+      res.set_content_provider(*fault->bytes, type, endless);
+    } else {
+      res.set_chunked_content_provider(type, [endless](std::size_t offset, httplib::DataSink& sink) {
+        return endless(offset, kChunk, sink);
+      });
+    }
+    return;
+  }
   if (body->empty()) {
     if (fault && fault->kind == Fault::Kind::Stall) wait(fault->duration, find_socket(req.local_port, req.remote_port));
     res.set_content("", type);

@@ -31,6 +31,10 @@ struct Fault {
                 // after the headers (full Content-Length) and the first `bytes` body bytes
     Corrupt,    // the normal answer with one body byte flipped (xor 0xFF) at `bytes`, or in the
                 // middle of the body when `bytes` is none; length and headers unchanged
+    Endless,    // status 200 and a body that never ends: the normal body over and over (or 'x'
+                // bytes when it is empty) until the client goes away or the server stops. With
+                // `bytes` none it is sent chunked, without Content-Length; otherwise the head
+                // declares Content-Length `bytes` (a length the body may never reach)
   };
   Kind kind = Kind::Status;
   int status = 500;
@@ -46,6 +50,8 @@ struct Fault {
   static Fault drop_after(std::size_t body_bytes) { return {Kind::Drop, 0, {}, body_bytes}; }
   static Fault corrupt() { return {Kind::Corrupt, 0, {}, {}}; }
   static Fault corrupt_at(std::size_t offset) { return {Kind::Corrupt, 0, {}, offset}; }
+  static Fault endless() { return {Kind::Endless, 0, {}, {}}; }
+  static Fault endless_declaring(std::size_t content_length) { return {Kind::Endless, 0, {}, content_length}; }
 };
 
 // Request counters that several servers may share (a World's four servers share one), so that

@@ -105,6 +105,56 @@ TEST(FakeServer, FaultsAsTheClientSeesThem) {
   }
 }
 
+// An endless body: the normal body over and over, chunked or under a declared length it never
+// reaches, until the client leaves (here after 1 MiB).
+TEST(FakeServer, EndlessBodiesRepeatTheBodyUntilTheClientLeaves) {
+  const std::string body = sample(1000);
+  struct Case {
+    const char* name;
+    Fault fault;
+    std::string content_length;  // the header's value; empty: absent
+  };
+  const std::vector<Case> cases = {
+      {"chunked", Fault::endless(), ""},
+      {"declared 1 TiB", Fault::endless_declaring(std::size_t{1} << 40), "1099511627776"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeServer server;
+    server.serve("/f", body);
+    server.set_fault("/f", c.fault);
+    struct Seen {
+      std::string head;
+      std::string body;
+    } seen;
+    CURL* h = curl_easy_init();
+    curl_easy_setopt(h, CURLOPT_URL, server.url("/f").c_str());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, +[](char* p, size_t s, size_t n, void* out) {
+      static_cast<Seen*>(out)->head.append(p, s * n);
+      return s * n;
+    });
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &seen);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* out) -> size_t {
+      auto* got = static_cast<Seen*>(out);
+      if (got->body.size() >= (std::size_t{1} << 20)) return 0;  // leave
+      got->body.append(p, s * n);
+      return s * n;
+    });
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &seen);
+    CURLcode code = curl_easy_perform(h);
+    curl_easy_cleanup(h);
+    EXPECT_EQ(code, CURLE_WRITE_ERROR) << curl_easy_strerror(code);
+    ASSERT_GE(seen.body.size(), std::size_t{1} << 20);
+    for (std::size_t at = 0; at + body.size() <= seen.body.size(); at += body.size())
+      ASSERT_EQ(seen.body.compare(at, body.size(), body), 0) << "at " << at;
+    const std::string declared = "Content-Length: " + c.content_length + "\r\n";
+    EXPECT_EQ(seen.head.find("Content-Length") != std::string::npos, !c.content_length.empty());
+    if (!c.content_length.empty()) EXPECT_NE(seen.head.find(declared), std::string::npos) << seen.head;
+  }
+}
+
 TEST(FakeServer, FailFirstKThenServeCountsPerPathUnderAPrefix) {
   FakeServer server;
   server.serve("/lib/a.jar", "A");

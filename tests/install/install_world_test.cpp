@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -237,6 +238,57 @@ TEST_F(InstallWorld, StallGivesTimeoutAfterThreeAttempts) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "Timeout error");
   EXPECT_EQ(world().requests(asset.url), 3u);
+}
+
+// Every metadata document the install fetches is held to the download engine's idle limit: a
+// server that never answers, or stops inside the document, fails the install with "Timeout
+// error" once the limit has passed.
+TEST_F(InstallWorld, SilentMetadataServersTimeOut) {
+  struct Case {
+    std::string name;
+    std::string url;
+  };
+  const std::vector<Case> documents = {
+      {"version manifest", world().manifest_url()},
+      {"version profile", world().profile_url()},
+      {"asset index", world().asset_index_url()},
+      {"runtime listing", world().runtime_list_url()},
+      {"runtime file manifest", world().runtime_manifest_url(ostrel::host_platform())},
+  };
+  const fakeworld::Fault faults[] = {fakeworld::Fault::delay(std::chrono::hours(1)), fakeworld::Fault::stall()};
+  InstallOptions o = options();
+  o.downloads.idle_timeout = std::chrono::milliseconds(300);
+  int n = 0;
+  for (const Case& d : documents) {
+    for (const fakeworld::Fault& fault : faults) {
+      const std::string name = d.name + (fault.kind == fakeworld::Fault::Kind::Delay ? ", no head" : ", stalled body");
+      fakeworld::FakeServer* server = nullptr;
+      for (fakeworld::FakeServer* s : {&world().version_meta(), &world().launcher_meta()})
+        if (d.url.rfind(s->base_url() + "/", 0) == 0) server = s;
+      ASSERT_NE(server, nullptr) << name;
+      const std::string path = d.url.substr(server->base_url().size());
+      server->set_fault(path, fault);
+      auto c = std::make_shared<Config>(config());
+      c->root_dir = tmp_.path() / ("silent-" + std::to_string(++n));
+      c->runtime_dir = c->root_dir / "java_versions/default/bin";
+      const auto started = std::chrono::steady_clock::now();
+      auto run = std::async(std::launch::async, [c, o] { return install_game(*c, nullptr, o); });
+      if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << name << ": still waiting after 5 s";
+        make_world({});  // stopping the servers ends the request
+        run.wait();
+        return;
+      }
+      auto r = run.get();
+      ASSERT_FALSE(r) << name;
+      EXPECT_EQ(r.error().kind(), mirvane::ErrorKind::Timeout) << name;
+      EXPECT_EQ(r.error().display(), "Timeout error") << name;
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << name;
+      EXPECT_EQ(server->requests(path), 1u) << name;
+      server->clear_faults();
+      server->reset_counts();
+    }
+  }
 }
 
 TEST_F(InstallWorld, AtMostTenDownloadsUnderWay) {

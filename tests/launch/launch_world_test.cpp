@@ -371,6 +371,46 @@ TEST_F(LaunchWorld, AGameThatCannotStartEndsWithTheFailureLine) {
   }
 }
 
+// A version manifest service that accepts the request and never answers: each install attempt
+// ends at the idle limit with "Timeout error", and the sequence gives up after its three
+// attempts with the retry lines. (The service answers after 20 s at the latest, so a sequence
+// without the limit ends too, late.)
+TEST_F(LaunchWorld, SilentManifestServiceEndsInTheRetryLines) {
+  world_.version_meta().set_fault(fakeworld::World::kManifestPath, fakeworld::Fault::delay(std::chrono::seconds(20)));
+  auto app = std::make_shared<RecordingApp>();
+  bridge::UserSettings s;
+  s.username = "Player";
+  s.auth_method = "offline";
+  LaunchOptions o = options();
+  o.install.downloads.idle_timeout = std::chrono::milliseconds(300);
+  const auto started = std::chrono::steady_clock::now();
+  auto launched = launch_minecraft(app, s, o);
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(launched);
+  EXPECT_EQ(launched.error(), "Timeout error");
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_EQ(world_.version_meta().requests(fakeworld::World::kManifestPath), 3u);
+
+  std::vector<std::string> lines;
+  for (const auto& r : app->received())
+    if (r.name == "logs" && type_of(r) == "launcher") lines.push_back(message_of(r));
+  const std::string waiting = "[Launcher:Zund] Waiting 3 seconds before retrying...";
+  const std::vector<std::string> want = {
+      "[Launcher:Zund] Preparing to fetch version manifest and verify Minecraft assets...",
+      "[Launcher:Zund][WARN] Install attempt 1 failed: Timeout error",
+      waiting,
+      "[Launcher:Zund] Retry attempt 2/3 for installation...",
+      "[Launcher:Zund][WARN] Install attempt 2 failed: Timeout error",
+      waiting,
+      "[Launcher:Zund] Retry attempt 3/3 for installation...",
+      "[Launcher:Zund][WARN] Install attempt 3 failed: Timeout error",
+      "[Launcher:Zund][ERROR] All installation attempts failed. Please check your internet connection and try "
+      "again. Last error: Timeout error",
+  };
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.end()), want);
+}
+
 // launch_ostrel itself, as the front end calls it: the modded game installed from the fake world
 // and the fake NeoForge Maven (its processor run), started, its output and its end reported.
 TEST(LaunchCommand, InstallsAndStartsTheModdedGame) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "mirvane/modpack/check.h"
 #include "mirvane/modpack/crc.h"
 #include "mirvane/modpack/sync.h"
 #include "platform/fs.h"
@@ -239,6 +241,60 @@ TEST_F(SyncTest, ManifestFailuresStopBeforeAnyChange) {
   ASSERT_TRUE(sync(server));
   EXPECT_FALSE(fs::exists(folders.instance / "mods" / "old.jar"));
   EXPECT_EQ(files_under(folders.instance / "emotes"), (std::vector<std::string>{"bow.json", "wave.json"}));
+}
+
+// A content server that stops answering ends the update and the update check after the
+// default idle limit of 10 seconds, with the HTTP client's text: no head at all is an unsendable
+// request, a reply that stops inside its body a body that cannot be read. All run at once.
+TEST(ModpackIdleLimit, SilentManifestEndsUpdateAndCheckAfterTenSeconds) {
+  struct Case {
+    std::string name;
+    Fault fault;
+    bool check;  // check_manifest_update instead of the update
+    bool head_sent;
+  };
+  const std::vector<Case> cases = {
+      {"update, no head", Fault::delay(std::chrono::hours(1)), false, false},
+      {"update, stalled body", Fault::stall(), false, true},
+      {"check, no head", Fault::delay(std::chrono::hours(1)), true, false},
+  };
+  fakeworld::TempFolder tmp{"modpack-idle-"};
+  std::vector<std::unique_ptr<ContentServer>> servers;
+  std::vector<std::future<std::string>> runs;
+  const auto started = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    servers.push_back(std::make_unique<ContentServer>());
+    servers.back()->server().set_fault("/manifest.json", cases[i].fault);
+    mirvane::Endpoints ep = mirvane::Endpoints::defaults();
+    ep.modpack = servers.back()->base_url();
+    ModpackFolders folders{tmp.path() / std::to_string(i) / "instance", tmp.path() / std::to_string(i) / "meta"};
+    fs::create_directories(folders.meta);
+    runs.push_back(std::async(std::launch::async, [folders, ep, check = cases[i].check]() -> std::string {
+      if (check) {
+        auto r = check_manifest_update(folders, ep);
+        return r ? "answered" : r.error().display();
+      }
+      modpack_test::Recorder rec;
+      auto r = sync_modpack(folders, ep, rec.events());
+      return r ? "updated" : r.error().display();
+    }));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Case& c = cases[i];
+    if (runs[i].wait_until(started + std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << " still waits after 20 s";
+      servers[i].reset();  // stopping the fake ends the request
+      runs[i].wait();
+      continue;
+    }
+    const std::string text = runs[i].get();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(text, c.head_sent ? "error decoding response body"
+                                : "error sending request for url (" + servers[i]->base_url() + "/manifest.json)")
+        << c.name;
+    EXPECT_GE(took, std::chrono::seconds(10)) << c.name;
+    EXPECT_LT(took, std::chrono::seconds(14)) << c.name;
+  }
 }
 
 TEST_F(SyncTest, MissingMetaFolderFailsOnlyAtTheEnd) {

@@ -15,6 +15,7 @@
 
 #include "mirvane/net/download.h"
 #include "mirvane/net/file_sink.h"
+#include "tests/fakeworld/fake_server.h"
 #include "tests/net/loopback.h"
 
 namespace {
@@ -496,3 +497,87 @@ TEST_F(DownloadEngine, SinkHashingTheCompleteFileChecksAllBytes) {
 }
 
 }  // namespace
+
+// A body that never ends, for a file of unknown size: the attempt fails once the cap is passed,
+// and no more than the cap was ever written. A head that declares more than the cap fails before
+// anything is written. A file of known size is held to that size instead.
+TEST_F(DownloadEngine, EndlessBodiesStopAtTheCap) {
+  fakeworld::FakeServer fake;
+  fake.serve("/jar", std::string(1000, 'j'));
+  constexpr std::uint64_t kCap = 64 * 1024;
+  struct Case {
+    std::string name;
+    fakeworld::Fault fault;
+    std::optional<std::uint64_t> size;
+    std::string text;  // after the url
+    std::optional<bool> any_chunk;  // whether some chunk was written before the failure
+  };
+  const std::string over = ": more than 65536 bytes";
+  const std::vector<Case> cases = {
+      {"chunked", fakeworld::Fault::endless(), std::nullopt, over, true},
+      {"declares 1 TiB", fakeworld::Fault::endless_declaring(std::size_t{1} << 40), std::nullopt, over, false},
+      {"declares one byte over the cap", fakeworld::Fault::endless_declaring(kCap + 1), std::nullopt, over, false},
+      {"known size", fakeworld::Fault::endless(), 1000, ": expected 1000 bytes, got", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    fake.set_fault("/jar", c.fault);
+    EngineOptions o = quick();
+    o.attempts = 1;
+    o.max_unknown_size = kCap;
+    o.buffer_size = 16 * 1024;  // several chunks fit under the cap
+    std::uint64_t most = 0;
+    std::size_t chunks = 0;
+    DownloadCallbacks cb;
+    cb.on_chunk = [&](const mirvane::net::ChunkProgress& p) {
+      most = std::max(most, p.received);
+      ++chunks;
+    };
+    DownloadSpec s;
+    s.url = fake.url("/jar");
+    s.dest = dir_ / "tmp" / "installer.jar";
+    s.size = c.size;
+    const auto started = std::chrono::steady_clock::now();
+    auto r = mirvane::net::download_file(s, o, cb);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << c.name;
+    ASSERT_FALSE(r.ok()) << c.name;
+    EXPECT_EQ(r.error().kind(), mirvane::ErrorKind::Download) << c.name;
+    const std::string prefix = c.size ? "Download failed with status code: size mismatch for "
+                                      : "Download failed with status code: size limit exceeded for ";
+    EXPECT_EQ(r.error().display().rfind(prefix + s.url + c.text, 0), 0u) << c.name << ": " << r.error().display();
+    EXPECT_LE(most, c.size.value_or(kCap)) << c.name;
+    if (c.any_chunk) EXPECT_EQ(chunks > 0, *c.any_chunk) << c.name;
+    EXPECT_EQ(files_in(dir_), std::set<std::string>{}) << c.name;
+  }
+  EXPECT_EQ(EngineOptions{}.max_unknown_size, std::uint64_t{1} << 30);
+}
+
+// A file whose address answers with a redirect arrives from where the redirect points and is
+// checked like any other.
+TEST_F(DownloadEngine, RedirectToTheFile) {
+  fakeworld::FakeServer fake;
+  const std::string bytes = "the file behind the redirect";
+  fake.serve("/files/real.jar", bytes);
+  fake.route("GET", "/moved.jar", [&](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", fake.url("/files/real.jar"));
+  });
+  DownloadSpec good;
+  good.url = fake.url("/moved.jar");
+  good.dest = dir_ / "a" / "real.jar";
+  good.sha1 = sha1_hex(bytes);
+  good.size = bytes.size();
+  DownloadSpec wrong = good;
+  wrong.dest = dir_ / "b" / "real.jar";
+  wrong.sha1 = sha1_hex("other bytes");
+  EngineOptions o = quick();
+  o.attempts = 1;
+  auto results = mirvane::net::run_downloads({good, wrong}, o);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(text(results[0]), "ok");
+  EXPECT_EQ(read(good.dest), bytes);
+  EXPECT_EQ(text(results[1]), "Download failed with status code: SHA-1 mismatch for " + good.url + ": expected " +
+                                  sha1_hex("other bytes") + ", got " + sha1_hex(bytes));
+  EXPECT_EQ(files_in(dir_), std::set<std::string>{"a/real.jar"});
+  EXPECT_EQ(fake.requests("/moved.jar"), 2u);
+  EXPECT_EQ(fake.requests("/files/real.jar"), 2u);
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mirvane/net/http.h"
+#include "tests/fakeworld/fake_server.h"
 #include "tests/net/loopback.h"
 
 namespace {
@@ -133,6 +134,24 @@ TEST(HttpSend, BodyLongerThanItsCapFailsToDecode) {
   }
 }
 
+// The cap holds for a body that never ends, whether or not its head declares a length.
+TEST(HttpSend, EndlessBodyStopsAtItsCap) {
+  fakeworld::FakeServer fake;
+  fake.serve("/doc.json", "{}");
+  for (const auto& fault : {fakeworld::Fault::endless(), fakeworld::Fault::endless_declaring(std::size_t{1} << 40)}) {
+    fake.set_fault("/doc.json", fault);
+    Request request = get(fake.url("/doc.json"));
+    request.max_body = 100 * 1024;
+    const auto started = std::chrono::steady_clock::now();
+    auto r = mirvane::net::send(request);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, HttpError::Kind::Decode);
+    EXPECT_EQ(r.error().display(), "error decoding response body");
+    EXPECT_FALSE(r.error().broken_body);
+  }
+}
+
 TEST(HttpSend, IdleLimitBeforeTheHeadAndInTheBody) {
   nettest::Loopback server;
   server.server().Get("/no-head", [&](const httplib::Request&, httplib::Response& res) {
@@ -149,10 +168,11 @@ TEST(HttpSend, IdleLimitBeforeTheHeadAndInTheBody) {
   struct Case {
     std::string path;
     std::string text;
+    bool broken_body;
   };
   const std::vector<Case> cases = {
-      {"/no-head", "error sending request for url (" + server.url("/no-head") + ")"},
-      {"/stalled-body", "error decoding response body"},
+      {"/no-head", "error sending request for url (" + server.url("/no-head") + ")", false},
+      {"/stalled-body", "error decoding response body", true},
   };
   for (const Case& c : cases) {
     Request request = get(server.url(c.path));
@@ -163,6 +183,7 @@ TEST(HttpSend, IdleLimitBeforeTheHeadAndInTheBody) {
     ASSERT_FALSE(r.ok()) << c.path;
     EXPECT_EQ(r.error().kind, HttpError::Kind::Timeout) << c.path;
     EXPECT_EQ(r.error().display(), c.text);
+    EXPECT_EQ(r.error().broken_body, c.broken_body) << c.path;
     EXPECT_GE(took, 600ms);
     EXPECT_LT(took, 2500ms);
   }
@@ -179,6 +200,7 @@ TEST(HttpSend, BrokenBodyFailsToDecode) {
   auto r = mirvane::net::send(get(server.url("/broken")));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind, HttpError::Kind::Decode);
+  EXPECT_TRUE(r.error().broken_body);
   EXPECT_EQ(r.error().display(), "error decoding response body");
 }
 

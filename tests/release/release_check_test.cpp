@@ -2,6 +2,8 @@
 // and its failure texts.
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,48 @@ TEST_F(ReleaseCheckTest, FailureCauses) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(),
             "error sending request for url (" + dead + "/repos/ostrel/ostrel-launcher/releases/latest)");
+}
+
+}  // namespace
+
+namespace {
+
+// A release API that stops answering ends the check after the default idle limit of 10 seconds,
+// with the HTTP client's text: no head at all is an unsendable request, a reply that stops inside
+// its body a body that cannot be read. Both run at once.
+TEST(ReleaseCheckIdleLimit, SilentApiEndsTheCheckAfterTenSeconds) {
+  const std::string path = "/repos/ostrel/ostrel-launcher/releases/latest";
+  struct Case {
+    fakeworld::Fault fault;
+    bool head_sent;
+  };
+  const Case cases[] = {{fakeworld::Fault::delay(std::chrono::hours(1)), false}, {fakeworld::Fault::stall(), true}};
+  std::vector<std::unique_ptr<ReleaseApi>> apis;
+  std::vector<std::future<std::string>> runs;
+  const auto started = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    apis.push_back(std::make_unique<ReleaseApi>());
+    apis.back()->set_latest("ostrel", "ostrel-launcher", release_json("2.0", {}));
+    apis.back()->server().set_fault(path, c.fault);
+    runs.push_back(std::async(std::launch::async, [base = apis.back()->base_url()]() -> std::string {
+      auto r = check_launcher_update(base, ReleaseQuery{"1.0", "ostrel", "ostrel-launcher", std::nullopt});
+      return r ? "answered" : r.error().display();
+    }));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].wait_until(started + std::chrono::seconds(20)) != std::future_status::ready) {
+      ADD_FAILURE() << "case " << i << " still waits after 20 s";
+      apis[i].reset();  // stopping the fake ends the request
+      runs[i].wait();
+      continue;
+    }
+    const std::string text = runs[i].get();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(text, cases[i].head_sent ? "error decoding response body"
+                                       : "error sending request for url (" + apis[i]->base_url() + path + ")");
+    EXPECT_GE(took, std::chrono::seconds(10)) << i;
+    EXPECT_LT(took, std::chrono::seconds(14)) << i;
+  }
 }
 
 }  // namespace
