@@ -4,8 +4,10 @@
 // libraries and the loader's processor outputs. Runs to the end on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "mirvane/core/error.h"
@@ -37,16 +39,25 @@ using NativesStep = std::function<StepResult(const InstallContext& ctx, const st
 // one that succeeds (the final write stores them).
 using ProcessorsStep = std::function<StepResult(const InstallContext& ctx, version_json::VersionMeta& profile)>;
 
+// Step 15 as install_game runs it unless told otherwise: run_processors (processors.h) with the
+// install's configuration.
+StepResult run_processors_step(const InstallContext& ctx, version_json::VersionMeta& profile);
+
+// Told after each step of install_game that ran to its end (failed ones included): the step's
+// numbers as one text ("1", "2-5", "12" ...), its name, and how long it took.
+using StepObserver = std::function<void(std::string_view step, std::string_view name, std::chrono::nanoseconds took)>;
+
 struct InstallOptions {
   // The download run: 10 in flight, 3 attempts 5 s apart, 10 s idle limit. Its `client` is
   // replaced by the configuration's when that has one.
   net::EngineOptions downloads = net::EngineOptions::game_install();
-  // SEAM, step 14: filled by the native-library extraction. While empty, native archives are
+  // Step 14: filled by the native-library extraction. While empty, native archives are
   // planned and downloaded with the other files but not unpacked.
   NativesStep natives;
-  // SEAM, step 15: filled by the processor runner. While empty, no processor runs (their flags
-  // stay as stored).
-  ProcessorsStep processors;
+  // Step 15: the loader's processors.
+  ProcessorsStep processors = run_processors_step;
+  // Sees each step's time; none by default.
+  StepObserver on_step;
 };
 
 // Steps 1 to 16 in order; the first failure ends the call with its error (see steps.h for each

@@ -52,10 +52,10 @@ struct JavaRuntimeFiles {
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
                                                                   const version_json::VersionMeta& profile);
 
-// Step 12: every task through the download engine (at most options.downloads.max_in_flight at
+// Step 12: every job through the download engine (at most options.downloads.max_in_flight at
 // once, retries, checks), "MultipleDownloadProgress" for each finished file and
-// "SingleDownloadProgress" for each piece. The first failure in task order ends the run and is
+// "SingleDownloadProgress" for each piece. The first failure in job order ends the run and is
 // the result.
-StepResult run_download_tasks(const InstallContext& ctx, std::vector<DownloadTask> tasks);
+StepResult download_files(const InstallContext& ctx, std::vector<DownloadJob> jobs);
 
 }  // namespace mirvane::install

@@ -19,7 +19,8 @@ ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
 
   version_json::VersionMeta profile = std::move(*vanilla);
   if (config.loader) {
-    Config loader_free = config.without_loader();
+    Config loader_free = config;
+    loader_free.loader.reset();
     auto merged = config.loader->merge(loader_free, std::move(profile), ctx.emitter);
     if (!merged) return ostrel::fail(std::move(merged).error());
     profile = std::move(*merged);

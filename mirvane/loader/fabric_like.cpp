@@ -69,7 +69,7 @@ version_json::VersionMeta fold_launch_profile(version_json::VersionMeta vanilla,
 }
 
 template <class LoaderEntry>
-MergeResult merge_metadata_profile(const MetadataService& service,
+install::MergeResult merge_metadata_profile(const MetadataService& service,
                                    json::JsonResult<std::vector<LoaderEntry>> (*parse_loader_list)(std::string_view),
                                    std::string_view loader_version, const install::Config& config,
                                    version_json::VersionMeta vanilla) {
@@ -92,10 +92,10 @@ MergeResult merge_metadata_profile(const MetadataService& service,
   return fold_launch_profile(std::move(vanilla), std::move(*profile), config.root_dir / "libraries");
 }
 
-template MergeResult merge_metadata_profile<loader_json::FabricLoader>(
+template install::MergeResult merge_metadata_profile<loader_json::FabricLoader>(
     const MetadataService&, json::JsonResult<std::vector<loader_json::FabricLoader>> (*)(std::string_view),
     std::string_view, const install::Config&, version_json::VersionMeta);
-template MergeResult merge_metadata_profile<loader_json::QuiltLoader>(
+template install::MergeResult merge_metadata_profile<loader_json::QuiltLoader>(
     const MetadataService&, json::JsonResult<std::vector<loader_json::QuiltLoader>> (*)(std::string_view),
     std::string_view, const install::Config&, version_json::VersionMeta);
 

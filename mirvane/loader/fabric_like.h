@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mirvane/json/json.h"
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 #include "mirvane/loader/loader_json.h"
 #include "mirvane/metadata/version_meta.h"
 
@@ -68,7 +68,7 @@ version_json::VersionMeta fold_launch_profile(version_json::VersionMeta vanilla,
 // "error sending request for url (...)").
 // Defined for loader_json::FabricLoader and loader_json::QuiltLoader.
 template <class LoaderEntry>
-MergeResult merge_metadata_profile(const MetadataService& service,
+install::MergeResult merge_metadata_profile(const MetadataService& service,
                                    json::JsonResult<std::vector<LoaderEntry>> (*parse_loader_list)(std::string_view),
                                    std::string_view loader_version, const install::Config& config,
                                    version_json::VersionMeta vanilla);

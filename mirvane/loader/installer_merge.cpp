@@ -161,7 +161,7 @@ ostrel::Result<InstallerFiles, MirvaneError> installer_files(const InstallerFlav
   return files;
 }
 
-MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
+install::MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
                             const install::Config& config, version_json::VersionMeta vanilla,
                             install::GameEventEmitter* emitter, const fs::path& temp_folder,
                             const InstallerDownloadOptions& download) {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "mirvane/install/install_game.h"
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 #include "platform/result.h"
 
 namespace ostrel::game {
@@ -24,12 +24,12 @@ inline constexpr std::string_view kLoaderPendingText =
     "the NeoForge install is not part of this build yet (mod loader merge pending)";
 
 // The loader for `name` at `version`, as the launch uses it (see the switch above).
-Result<std::unique_ptr<mirvane::loader::Loader>, std::string> select_launch_loader(std::string_view name,
+Result<std::unique_ptr<mirvane::install::Loader>, std::string> select_launch_loader(std::string_view name,
                                                                                   std::string_view version);
 
 // Stands for `loader` while its merge is not part of the build: it answers the loader's version
 // (so the version id stays the launcher's) and fails every merge with kLoaderPendingText.
-std::unique_ptr<mirvane::loader::Loader> pending_loader(std::unique_ptr<mirvane::loader::Loader> loader);
+std::unique_ptr<mirvane::install::Loader> pending_loader(std::unique_ptr<mirvane::install::Loader> loader);
 
 // The install's options for a launch: the native libraries fetched and unpacked (step 14) and,
 // with the switch on, the loader's processors (step 15); the download engine's defaults.

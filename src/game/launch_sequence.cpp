@@ -97,7 +97,7 @@ Result<void, std::string> launch_minecraft(std::shared_ptr<bridge::AppHandle> ap
   log(LogLevel::Info, "Memory GB " + plain_f32(memory));
 
   // The loader.
-  std::unique_ptr<mirvane::loader::Loader> loader;
+  std::unique_ptr<mirvane::install::Loader> loader;
   if (options.loader) {
     auto selected = select_launch_loader(options.loader->name, options.loader->version);
     if (!selected) return fail(std::move(selected.error()));

@@ -282,9 +282,29 @@ TEST_F(InstallWorld, SharedClientServesEveryRequest) {
 
 TEST_F(InstallWorld, LoaderMergesOncePerVersionId) {
   int merges = 0;
+  Config seen;
   Config c = config();
-  c.loader = std::make_unique<install_test::TestLoader>("21.1.215", &merges);
+  c.auth.value = AuthMethod::Microsoft{"Steve", "x1", "u1", "token"};
+  c.instance = InstanceProfile{"", "/r/instances/OstrelInstance"};
+  c.extra_jvm_args = {"-Da=b"};
+  c.extra_game_args = {"--demo"};
+  c.memory = Memory{Memory::Gigabytes{4}};
+  c.client = mirvane::net::Client::create();
+  c.loader = std::make_unique<install_test::TestLoader>("21.1.215", &merges, &seen);
   ASSERT_TRUE(install(c));
+  // The merge sees the whole configuration but its loader, and shares its client.
+  EXPECT_EQ(seen.loader, nullptr);
+  EXPECT_EQ(seen.client.get(), c.client.get());
+  EXPECT_EQ(seen.root_dir, c.root_dir);
+  EXPECT_EQ(seen.version, c.version);
+  EXPECT_EQ(seen.auth, c.auth);
+  EXPECT_EQ(seen.instance, c.instance);
+  EXPECT_EQ(seen.runtime_dir, c.runtime_dir);
+  EXPECT_EQ(seen.extra_jvm_args, c.extra_jvm_args);
+  EXPECT_EQ(seen.extra_game_args, c.extra_game_args);
+  EXPECT_EQ(seen.memory, c.memory);
+  EXPECT_EQ(seen.endpoints.assets, c.endpoints.assets);
+  EXPECT_EQ(seen.version_id(), "1.21.1");  // without the loader: the game version
   ASSERT_TRUE(install(c));
   EXPECT_EQ(merges, 1);
   const fs::path stored = root() / "versions/1.21.1-21.1.215/1.21.1-21.1.215.json";

@@ -214,7 +214,7 @@ class MetadataMerge : public ::testing::TestWithParam<LoaderMeta::Flavor> {
   bool fabric() const { return GetParam() == LoaderMeta::Flavor::Fabric; }
   std::string loader_name() const { return fabric() ? "fabric" : "quilt"; }
 
-  MergeResult merge(std::string_view loader_version, vj::VersionMeta meta,
+  mirvane::install::MergeResult merge(std::string_view loader_version, vj::VersionMeta meta,
                     mirvane::install::GameEventEmitter* emitter = nullptr) {
     auto loader = select_mod_loader(loader_name(), loader_version);
     EXPECT_TRUE(loader);

@@ -64,7 +64,7 @@ class InstallerMergeWorld : public ::testing::Test {
   std::size_t jar_requests() { return maven_.server().requests(kInstallerPath); }
   std::size_t sha1_requests() { return maven_.server().requests(std::string(kInstallerPath) + ".sha1"); }
 
-  MergeResult merge(const InstallerFlavor& flavor = neoforge_installer()) {
+  mirvane::install::MergeResult merge(const InstallerFlavor& flavor = neoforge_installer()) {
     InstallerDownloadOptions download;
     download.idle_timeout = std::chrono::milliseconds(500);
     return merge_installer(flavor, NeoForgeMaven::kLoaderVersion, config_, vanilla(), emitter_.get(), temp(), download);
