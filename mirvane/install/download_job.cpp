@@ -30,6 +30,17 @@ struct MdCtxDeleter {
 
 MirvaneError io_failure(int code) { return MirvaneError::io(ostrel::io_error_from_code(code).display()); }
 
+std::string hex_text(const unsigned char* digest, unsigned int len) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(len * 2);
+  for (unsigned int i = 0; i < len; ++i) {
+    out.push_back(hex[digest[i] >> 4]);
+    out.push_back(hex[digest[i] & 0xf]);
+  }
+  return out;
+}
+
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -59,14 +70,14 @@ ostrel::Result<std::string, MirvaneError> file_sha1(const std::filesystem::path&
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &len);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(len * 2);
-  for (unsigned int i = 0; i < len; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 0xf]);
-  }
-  return out;
+  return hex_text(digest, len);
+}
+
+std::string bytes_sha1(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha1(), nullptr);
+  return hex_text(digest, len);
 }
 
 bool sha1_matches(std::string_view computed, std::string_view expected) {

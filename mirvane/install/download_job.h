@@ -66,6 +66,9 @@ inline std::optional<std::uint64_t> expected_size(std::uint64_t size) {
 // system's text when it cannot be opened or read.
 ostrel::Result<std::string, MirvaneError> file_sha1(const std::filesystem::path& path);
 
+// The SHA-1 of `bytes` as 40 lowercase hexadecimal digits.
+std::string bytes_sha1(std::string_view bytes);
+
 // Whether a computed SHA-1 matches an expected one: same length, same hexadecimal digits, case
 // not regarded.
 bool sha1_matches(std::string_view computed, std::string_view expected);

@@ -23,16 +23,20 @@ inline constexpr const char* kJavaRuntimeListPath =
 // Step 1: the version manifest, fetched on every install. Http on failure.
 ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx);
 
-// Steps 2 to 5: the stored profile when anything exists at Config::version_json_path (IO or
-// Json when it cannot be read); otherwise the manifest's entry for Config.version (UnknownVersion
-// "Vanilla" when none), fetched, merged by the loader when one is configured (its error
-// unchanged), and written.
+// Steps 2 to 5: the stored profile when it reads from Config::version_json_path; otherwise
+// (nothing there, or a copy that does not read) the manifest's entry for Config.version
+// (UnknownVersion "Vanilla" when none), fetched, merged by the loader when one is configured
+// (its error unchanged), and written. When a stored copy did not read and fetching it again
+// fails too, the error names the file (refetch_error).
 ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
     const InstallContext& ctx, const version_manifest::VersionManifest& manifest);
 
-// Step 6: the asset index root/"assets"/"indexes"/(id + ".json"): read when anything exists
-// there (IO, Json), otherwise fetched from the profile's address and written. The id goes
-// through the checked join.
+// Step 6: the asset index root/"assets"/"indexes"/(id + ".json"): read when it reads from
+// there; otherwise (nothing there, or a copy that does not read) fetched from the profile's
+// address, checked against the profile's size and SHA-1 when it gives them (Download "size
+// mismatch for {url}: expected {n} bytes, got {m}" / "SHA-1 mismatch for {url}: expected {hex},
+// got {hex}", nothing stored then) and written. The id goes through the checked join; a failed
+// fetch after a stored copy that did not read names the file (refetch_error).
 ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
                                                                         const version_json::VersionMeta& profile);
 

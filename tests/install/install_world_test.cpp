@@ -398,4 +398,76 @@ TEST_F(InstallWorld, EscapingRuntimeLinkStopsTheInstallBeforeAnyDownload) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_folder() / "lib/evil")));
 }
 
+// A stored document that no longer reads counts as missing: it is fetched once more and stored
+// again; when the server cannot give it either, the error names the stored file.
+TEST_F(InstallWorld, DamagedStoredDocumentsAreFetchedAgain) {
+  struct Case {
+    const char* what;
+    fs::path stored;
+    std::string url;
+    std::string refetch_failure;  // how fetching it again fails when the server answers 404
+  };
+  ASSERT_TRUE(install());
+  const Case cases[] = {
+      {"profile", config().version_json_path(), world().profile_url(), "error decoding response body"},
+      {"asset index", root() / "assets/indexes" / (world().asset_index_id() + ".json"), world().asset_index_url(),
+       "Download failed with status code: size mismatch for " + world().asset_index_url() + ": expected "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string good = install_test::read_file(c.stored);
+    install_test::write_file(c.stored, good.substr(0, good.size() / 2));  // cut short
+    world().reset_counts();
+    auto r = install();
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(world().requests(c.url), 1u);
+    EXPECT_EQ(install_test::read_file(c.stored), good);
+
+    install_test::write_file(c.stored, "{");
+    const std::string path = c.url.substr(world().version_meta().base_url().size());
+    world().version_meta().set_fault(path, fakeworld::Fault::error_status(404));
+    r = install();
+    world().version_meta().clear_faults();
+    ASSERT_FALSE(r);
+    const std::string named =
+        " (stored copy " + c.stored.string() + " does not read: EOF while parsing an object at line 1 column 1)";
+    const std::string e = r.error().display();
+    EXPECT_EQ(e.substr(0, c.refetch_failure.size()), c.refetch_failure) << e;
+    ASSERT_GE(e.size(), named.size());
+    EXPECT_EQ(e.substr(e.size() - named.size()), named);
+    ASSERT_TRUE(install());
+    EXPECT_EQ(install_test::read_file(c.stored), good);
+  }
+}
+
+TEST_F(InstallWorld, AssetIndexUnlikeTheProfileSaysIsRefused) {
+  const std::string url = world().asset_index_url();
+  const std::string good = world().asset_index_bytes();
+  std::string same_size = good;
+  const std::size_t hash = same_size.find('"', same_size.find(':', same_size.find("\"hash\""))) + 1;
+  same_size[hash] = same_size[hash] == 'a' ? 'b' : 'a';
+  struct Case {
+    const char* what;
+    std::string served;
+    std::string expected;
+  } cases[] = {
+      {"another size", good + "\n",
+       "Download failed with status code: size mismatch for " + url + ": expected " + std::to_string(good.size()) +
+           " bytes, got " + std::to_string(good.size() + 1)},
+      {"the same size, other bytes", same_size,
+       "Download failed with status code: SHA-1 mismatch for " + url + ": expected " + fakeworld::sha1_hex(good) +
+           ", got " + fakeworld::sha1_hex(same_size)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(world().replace(url, c.served));
+    auto r = install();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.expected);
+    EXPECT_FALSE(fs::exists(root() / "assets/indexes" / (world().asset_index_id() + ".json")));
+  }
+  ASSERT_TRUE(world().replace(url, good));
+  ASSERT_TRUE(install());
+}
+
 }  // namespace
