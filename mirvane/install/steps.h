@@ -56,6 +56,16 @@ struct JavaRuntimeFiles {
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
                                                                   const version_json::VersionMeta& profile);
 
+// Before step 12: removes below `folder` (only in it unless `below`; links not followed) the
+// temporary files of a run that was killed: "{name}.part-{pid}-{n}" of the download engine and
+// ".{name}.link-{pid}-{n}" of the runtime's links, whose process no longer runs. Nothing else is
+// touched; failures are ignored.
+void remove_leftover_temp_files(const std::filesystem::path& folder, bool below);
+// remove_leftover_temp_files below the runtime folder, the libraries and the version folder, and
+// in the folder of each asset object still to fetch.
+void remove_leftovers_before_downloads(const Config& config, const std::filesystem::path& runtime_folder,
+                                       const std::vector<DownloadJob>& missing);
+
 // Step 12: every job through the download engine (at most options.downloads.max_in_flight at
 // once, retries, checks), "MultipleDownloadProgress" for each finished file and
 // "SingleDownloadProgress" for each piece. The first failure in job order ends the run and is

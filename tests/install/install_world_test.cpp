@@ -2,6 +2,8 @@
 // files, failing and stalling hosts, concurrency, legacy assets, the loader merge, escapes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -468,6 +470,40 @@ TEST_F(InstallWorld, AssetIndexUnlikeTheProfileSaysIsRefused) {
   }
   ASSERT_TRUE(world().replace(url, good));
   ASSERT_TRUE(install());
+}
+
+TEST_F(InstallWorld, LeftoverTemporaryFilesOfAKilledRunAreRemoved) {
+  ASSERT_TRUE(install());
+  const std::string dead = "999999999";  // above any process id the system gives
+  const std::string alive = std::to_string(::getpid());
+  // The killed run was fetching an asset object: it is missing, its temporary file left beside.
+  const auto planned = world().planned_files();
+  const fs::path object = on_disk(*std::find_if(planned.begin(), planned.end(),
+                                                [](auto& f) { return f.kind == fakeworld::FileKind::Asset; }));
+  fs::remove(object);
+  const fs::path leftovers[] = {
+      runtime_folder() / ("bin/java.part-" + dead + "-0"),
+      root() / "libraries/org/lwjgl" / ("lwjgl.jar.part-" + dead + "-12"),
+      object.parent_path() / (object.filename().string() + ".part-" + dead + "-3"),
+      config().version_dir() / ("1.21.1.jar.part-" + dead + "-1"),
+  };
+  const fs::path kept[] = {
+      runtime_folder() / ("bin/java.part-" + alive + "-0"),  // a run that is still under way
+      runtime_folder() / ("bin/notes.part-" + dead),
+      runtime_folder() / ("bin/notes.part-" + dead + "-1.txt"),
+      runtime_folder() / "bin/notes.part-x-1",
+      root() / ("elsewhere.part-" + dead + "-0"),
+  };
+  for (const auto& f : leftovers) install_test::write_file(f, "partial");
+  for (const auto& f : kept) install_test::write_file(f, "keep");
+  const fs::path link = runtime_folder() / (".LICENSE.link-" + dead + "-0");
+  fs::create_symlink("../java.base/LICENSE", link);
+
+  auto r = install();
+  ASSERT_TRUE(r) << r.error().display();
+  for (const auto& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_EQ(install_test::read_file(f), "keep") << f;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
 }  // namespace
