@@ -24,7 +24,7 @@ StepResult collect_asset_downloads(const asset_index::AssetIndex& index, const s
     job.spec.url = std::string(assets_base) + "/" + relative;
     job.spec.dest = std::move(*path);
     job.spec.sha1 = expected_sha1(h);
-    job.spec.size = object.size;
+    job.spec.size = expected_size(object.size);
     job.kind = kind;
     job.name = name;
     // The name becomes a path only for the legacy copies: check it where it will be used.

@@ -25,7 +25,7 @@ StepResult collect_java_file_downloads(const java_runtime::JavaFileManifest& man
     job.spec.url = raw.url;
     job.spec.dest = std::move(*path);
     job.spec.sha1 = expected_sha1(raw.sha1);
-    job.spec.size = raw.size;
+    job.spec.size = expected_size(raw.size);
     job.kind = DownloadKind::java();
     job.name = key;
     return std::optional<DownloadJob>(std::move(job));

@@ -506,4 +506,13 @@ TEST_F(InstallWorld, LeftoverTemporaryFilesOfAKilledRunAreRemoved) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
+TEST_F(InstallWorld, SizeZeroCountsAsUnknown) {
+  fakeworld::WorldOptions o;
+  o.unknown_sizes = true;
+  make_world(o);
+  auto r = install();
+  ASSERT_TRUE(r) << r.error().display();
+  for (const auto& f : world().planned_files()) EXPECT_EQ(*file_sha1(on_disk(f)), f.sha1) << f.url;
+}
+
 }  // namespace
