@@ -515,4 +515,36 @@ TEST_F(InstallWorld, SizeZeroCountsAsUnknown) {
   for (const auto& f : world().planned_files()) EXPECT_EQ(*file_sha1(on_disk(f)), f.sha1) << f.url;
 }
 
+TEST_F(InstallWorld, RuntimeLinksThatLeadOutThroughOtherLinksAreRefused) {
+  using Entry = fakeworld::WorldOptions::ExtraRuntimeEntry;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::string expected;
+    const char* refused;  // the link that must not be there, below the runtime folder
+  } cases[] = {
+      {"a target checked against the folder the link really lands in",
+       {Entry("d", "link", "", false, "."), Entry("d/d/d/name", "link", "", false, "../../../outside")},
+       "path escapes its folder: ../../../outside (Java runtime link d/d/d/name)", "name"},
+      {"a target that climbs out through another link",
+       {Entry("d", "link", "", false, "."), Entry("x", "link", "", false, "d/../escaped")},
+       "path escapes its folder: d/../escaped (Java runtime link x)", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeworld::WorldOptions o;
+    o.extra_runtime_entries = c.entries;
+    make_world(o);
+    fs::remove_all(root());
+    auto r = install();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_folder() / c.refused)));
+    r = install();  // and again, with the first run's links on disk
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_folder() / c.refused)));
+  }
+}
+
 }  // namespace
