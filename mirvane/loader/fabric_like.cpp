@@ -40,7 +40,8 @@ std::optional<version_json::Library> map_fabric_library(const std::filesystem::p
   if (!ostrel::checked_join(libraries_dir, *path)) return std::nullopt;
 
   version_json::File artifact;
-  artifact.url = *library.url + "/" + *path;
+  const std::string& base = *library.url;
+  artifact.url = base + (!base.empty() && base.back() == '/' ? "" : "/") + *path;
   artifact.path = std::move(*path);
   artifact.sha1 = library.sha1 ? std::move(*library.sha1) : std::string();
   artifact.size = library.size.value_or(0);

@@ -37,8 +37,8 @@ std::string launch_profile_url(std::string_view base, std::string_view game_vers
 // One launch-profile library as the version profile stores it, or nothing (left out silently):
 // a name that is not a Maven coordinate, a library without "url", and a name whose Maven path
 // would leave `libraries_dir` (checked join) give nothing. Otherwise: the name; "downloads" with
-// only an artifact {"path": the Maven path (relative, '/'-separated), "url": the library's url,
-// "/" and that path, joined as they stand ("//" after a url ending in "/"), "sha1": the library's
+// only an artifact {"path": the Maven path (relative, '/'-separated), "url": the library's url
+// and that path joined by one "/" (none added after a url ending in "/"), "sha1": the library's
 // or "", "size": the library's or 0}; no rules, extract or natives; skip_args false. The
 // library's own "downloads" plays no part.
 std::optional<version_json::Library> map_fabric_library(const std::filesystem::path& libraries_dir,
