@@ -3,10 +3,10 @@
 //   cold: install_game into an empty root  vs  curl --parallel --parallel-max 10 fetching the same
 //         files (the metadata documents and every planned file);
 //   warm: install_game again with everything in place (only the SHA-1 filter has work to do), and
-//         filter_downloads alone over the planned files  vs  sha1sum over the same files, one
+//         files_to_download alone over the planned files  vs  sha1sum over the same files, one
 //         process per core with the files dealt out by size.
-// Then, to show where the time goes: one cold and one warm install step by step with the time of
-// each step, and the download engine alone over the planned files with and without the SHA-1
+// Then, to show where the time goes: one cold and one warm install with the time of each step as
+// install_game's step observer reports it, and the download engine alone over the planned files with and without the SHA-1
 // check, beside curl again.
 //
 //   install_bench [--small N] [--small-size BYTES] [--large N] [--large-mb MB] [--rounds R]
@@ -37,13 +37,8 @@
 
 #include "bench_support.h"
 #include "mirvane/install/emitter.h"
-#include "mirvane/install/fetch.h"
 #include "mirvane/install/filter.h"
 #include "mirvane/install/install_game.h"
-#include "mirvane/install/java_runtime.h"
-#include "mirvane/install/plan.h"
-#include "mirvane/install/steps.h"
-#include "mirvane/metadata/version_meta.h"
 #include "mirvane/net/download.h"
 #include "tests/fakeworld/world.h"
 
@@ -171,56 +166,24 @@ struct ProgressCounter {
   }
 };
 
-// install_game's steps one by one (the same order and calls as install_game), printing the time
-// of each: where an install spends its time.
+// One install_game with the time of each step as its observer sees it: where an install spends
+// its time.
 bool stepped_install(const mi::Config& config, const char* title) {
   ProgressCounter progress;
-  const mi::InstallOptions options;
-  const mi::InstallContext ctx{config, progress.emitter.get(), options};
+  mi::InstallOptions options;
   std::vector<std::pair<std::string, double>> times;
-  auto timed = [&](const char* name, auto&& body) {
-    decltype(body()) r = [&] {
-      const auto start = std::chrono::steady_clock::now();
-      auto v = body();
-      times.emplace_back(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      return v;
-    }();
-    return r;
-  };
-  auto fail = [&](const mirvane::MirvaneError& e) {
-    std::fprintf(stderr, "%s failed: %s\n", title, e.display().c_str());
-    return false;
+  options.on_step = [&](std::string_view step, std::string_view name, std::chrono::nanoseconds took) {
+    times.emplace_back(std::string(step) + " " + std::string(name), std::chrono::duration<double>(took).count());
   };
   const auto start = std::chrono::steady_clock::now();
-  auto manifest = timed("1 version manifest (fetch)", [&] { return mi::fetch_version_manifest(ctx); });
-  if (!manifest) return fail(manifest.error());
-  auto profile = timed("2-5 version profile", [&] { return mi::obtain_version_profile(ctx, *manifest); });
-  if (!profile) return fail(profile.error());
-  auto index = timed("6 asset index", [&] { return mi::obtain_asset_index(ctx, *profile); });
-  if (!index) return fail(index.error());
-  auto natives_needed = timed("7 natives folder", [&] { return mi::check_natives_folder(ctx); });
-  if (!natives_needed) return fail(natives_needed.error());
-  std::vector<mirvane::version_json::File> natives;
-  auto runtime = timed("8-9 runtime listing + manifest", [&] { return mi::fetch_java_runtime(ctx, *profile); });
-  if (!runtime) return fail(runtime.error());
-  auto plan = timed("10 plan", [&] {
-    return mi::plan_install(*index, *profile, runtime->manifest, runtime->folder, config, *natives_needed, natives);
-  });
-  if (!plan) return fail(plan.error());
-  auto tasks = timed("11 SHA-1 filter", [&] { return mi::filter_downloads(*plan); });
-  const std::size_t task_count = tasks.size();
-  auto downloaded = timed("12 downloads", [&] { return mi::run_download_tasks(ctx, std::move(tasks)); });
-  if (!downloaded) return fail(downloaded.error());
-  auto finished =
-      timed("12 runtime finish", [&] { return mi::finish_java_runtime(runtime->manifest, runtime->folder); });
-  if (!finished) return fail(finished.error());
-  auto written = timed("16 profile written", [&] {
-    return mi::write_json_file(config.version_json_path(), mirvane::version_json::serialize_version_meta(*profile));
-  });
-  if (!written) return fail(written.error());
+  auto result = mi::install_game(config, progress.emitter.get(), options);
   const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("\n%s, step by step: %zu planned, %zu fetched, %.3f s in all (load %s)\n", title, plan->size(),
-              task_count, total, load_average().c_str());
+  if (!result) {
+    std::fprintf(stderr, "%s failed: %s\n", title, result.error().display().c_str());
+    return false;
+  }
+  std::printf("\n%s, step by step: %llu fetched, %.3f s in all (load %s)\n", title,
+              static_cast<unsigned long long>(progress.files.load()), total, load_average().c_str());
   std::printf("  events: %llu MultipleDownloadProgress, %llu SingleDownloadProgress\n",
               static_cast<unsigned long long>(progress.files.load()),
               static_cast<unsigned long long>(progress.chunks.load()));
@@ -233,12 +196,8 @@ bool stepped_install(const mi::Config& config, const char* title) {
 double engine_alone(const std::vector<mi::DownloadJob>& jobs, const fs::path& root, bool with_sha1) {
   std::vector<mirvane::net::DownloadSpec> specs;
   for (const auto& j : jobs) {
-    mirvane::net::DownloadSpec s;
-    s.url = j.url;
-    s.dest = j.path;
-    if (with_sha1) s.sha1 = j.sha1;
-    s.size = j.size;
-    specs.push_back(std::move(s));
+    specs.push_back(j.spec);
+    if (!with_sha1) specs.back().sha1.reset();
   }
   fs::remove_all(root);
   ::sync();
@@ -349,17 +308,17 @@ int run_bench(Options o) {
   for (const auto& f : planned) {
     const fs::path dest = f.under(config.root_dir, runtime_folder);
     mi::DownloadJob job;
-    job.name = f.name;
-    job.sha1 = f.sha1;
-    job.url = moves.apply(f.url);
-    job.path = dest;
+    job.spec.url = moves.apply(f.url);
+    job.spec.dest = dest;
+    job.spec.sha1 = mi::expected_sha1(f.sha1);
+    job.spec.size = mi::expected_size(f.size);
     job.kind = f.kind == fakeworld::FileKind::Asset     ? mi::DownloadKind::asset(false, false)
                : f.kind == fakeworld::FileKind::Java    ? mi::DownloadKind::java()
                                                         : mi::DownloadKind::library();
-    job.size = f.size;
+    job.name = f.name;
     jobs.push_back(job);
     if (!seen.insert(dest).second) continue;
-    fetches.push_back({job.url, fs::relative(dest, config.root_dir)});
+    fetches.push_back({job.spec.url, fs::relative(dest, config.root_dir)});
     files.emplace_back(f.size, dest.string());
     total_bytes += f.size;
   }
@@ -427,7 +386,7 @@ int run_bench(Options o) {
   std::vector<double> warm_sha1sum, warm_ours, warm_filter;
   // Once each untimed: every side then reads from the page cache.
   parallel_sha1sum(sha1sum, bins);
-  (void)mi::filter_downloads(jobs);
+  (void)mi::files_to_download(jobs);
   for (int r = 0; r < o.rounds; ++r) {
     auto reference = [&] {
       bool ok = false;
@@ -443,8 +402,8 @@ int run_bench(Options o) {
       if (!result || progress.files != 0) {
         throw failure("the warm install failed or fetched files");
       }
-      std::vector<mi::DownloadTask> left;
-      warm_filter.push_back(seconds_of([&] { left = mi::filter_downloads(jobs); }));
+      std::vector<mi::DownloadJob> left;
+      warm_filter.push_back(seconds_of([&] { left = mi::files_to_download(jobs); }));
       if (!left.empty()) {
         throw failure("the filter found %zu files to fetch in a complete install", left.size());
       }
@@ -465,7 +424,7 @@ int run_bench(Options o) {
   std::printf("\nwarm: %zu files, %.3f GB, %u cores, median of %d (load after: %s)\n", files.size(), gb, cores,
               o.rounds, load_after_warm.c_str());
   print_pair("sha1sum, one process per core", warm_sha1sum, "install_game (warm)", warm_ours, gb, 0.8);
-  std::printf("  %-40s %.3f s  (%.2f GB/s)  ratio %.2f\n", "filter_downloads alone", median(warm_filter),
+  std::printf("  %-40s %.3f s  (%.2f GB/s)  ratio %.2f\n", "files_to_download alone", median(warm_filter),
               gb / median(warm_filter), median(warm_sha1sum) / median(warm_filter));
 
   // --- where the time goes --------------------------------------------------------------------
@@ -480,7 +439,7 @@ int run_bench(Options o) {
   {
     std::set<fs::path> once;
     for (const auto& j : jobs)
-      if (once.insert(j.path).second) unique_jobs.push_back(j);
+      if (once.insert(j.spec.dest).second) unique_jobs.push_back(j);
   }
   std::vector<double> engine_sha1, engine_plain, engine_curl;
   for (int r = 0; r < o.rounds; ++r) {

@@ -39,6 +39,13 @@ std::string Sha1::hex() {
   return hex_text(digest, length);
 }
 
+ostrel::Result<std::string, MirvaneError> bytes_sha1(std::string_view bytes) {
+  auto sha = Sha1::create();
+  if (!sha) return ostrel::fail(std::move(sha).error());
+  sha->update(bytes);
+  return sha->hex();
+}
+
 std::uint32_t crc32_update(std::uint32_t crc, std::string_view bytes) {
   uLong c = crc;
   const char* data = bytes.data();

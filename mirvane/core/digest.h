@@ -48,6 +48,9 @@ std::string hex_text(const unsigned char* bytes, std::size_t count);
 // with hex().
 std::string lower_hex(std::string_view text);
 
+// The SHA-1 of `bytes` as 40 lower-case hexadecimal digits; IO as Sha1::create.
+ostrel::Result<std::string, MirvaneError> bytes_sha1(std::string_view bytes);
+
 // The SHA-1 of the file's content as 40 lower-case hexadecimal digits, read in pieces (the file
 // is never held whole). IO with the system's text when it cannot be opened or read.
 ostrel::Result<std::string, MirvaneError> file_sha1(const std::filesystem::path& path);

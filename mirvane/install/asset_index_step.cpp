@@ -1,26 +1,55 @@
-// Step 6 of the install: the asset index, read back when stored, otherwise fetched and stored.
+// Step 6 of the install: the asset index, read back when stored, otherwise fetched, checked
+// against the profile's SHA-1 and size, and stored. A stored index that does not read counts as
+// missing.
 #include "mirvane/install/fetch.h"
 #include "mirvane/install/plan.h"
 #include "mirvane/install/steps.h"
+#include "mirvane/net/file_sink.h"
 #include "platform/checked_join.h"
 #include "platform/fs.h"
 
 namespace mirvane::install {
 
+namespace {
+
+// The profile's index fetched, checked and written to `path`.
+ostrel::Result<asset_index::AssetIndex, MirvaneError> fetch_asset_index(const InstallContext& ctx,
+                                                                        const version_json::AssetIndex& wanted,
+                                                                        const std::filesystem::path& path) {
+  auto body = fetch_body(wanted.url, ctx.config.client, ctx.options.downloads.idle_timeout);
+  if (!body) return ostrel::fail(std::move(body).error());
+  if (auto size = expected_size(wanted.size); size && *size != body->size()) {
+    return ostrel::fail(MirvaneError::download(net::size_mismatch_text(wanted.url, *size, body->size())));
+  }
+  if (!wanted.sha1.empty()) {
+    auto got = bytes_sha1(*body);
+    if (!got) return ostrel::fail(std::move(got).error());
+    if (!sha1_matches(*got, wanted.sha1)) {
+      return ostrel::fail(
+          MirvaneError::download("SHA-1 mismatch for " + wanted.url + ": expected " + wanted.sha1 + ", got " + *got));
+    }
+  }
+  auto index = asset_index::parse_asset_index(*body);
+  if (!index) return ostrel::fail(MirvaneError::http("error decoding response body"));
+  if (auto w = write_json_file(path, asset_index::serialize_asset_index(*index)); !w)
+    return ostrel::fail(std::move(w).error());
+  return std::move(*index);
+}
+
+}  // namespace
+
 ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
                                                                         const version_json::VersionMeta& profile) {
-  const Config& config = ctx.config;
   const std::string file_name = profile.asset_index.id + ".json";
-  auto path = ostrel::checked_join(config.root_dir / "assets" / "indexes", file_name);
+  auto path = ostrel::checked_join(ctx.config.root_dir / "assets" / "indexes", file_name);
   if (!path) return ostrel::fail(path_escape_error(path.error(), "asset index id"));
 
-  if (ostrel::file_metadata(*path).ok()) return read_json_file(*path, &asset_index::parse_asset_index_str);
-  auto index = fetch_json(profile.asset_index.url, config.client, &asset_index::parse_asset_index,
-                          ctx.options.downloads.idle_timeout);
-  if (!index) return index;
-  if (auto w = write_json_file(*path, asset_index::serialize_asset_index(*index)); !w)
-    return ostrel::fail(std::move(w).error());
-  return index;
+  if (!ostrel::file_metadata(*path).ok()) return fetch_asset_index(ctx, profile.asset_index, *path);
+  auto stored = read_json_file(*path, &asset_index::parse_asset_index_str);
+  if (stored) return stored;
+  auto fetched = fetch_asset_index(ctx, profile.asset_index, *path);
+  if (!fetched) return ostrel::fail(refetch_error(fetched.error(), *path, stored.error()));
+  return fetched;
 }
 
 }  // namespace mirvane::install

@@ -2,23 +2,6 @@
 
 namespace mirvane::install {
 
-Config Config::without_loader() const {
-  Config c;
-  c.root_dir = root_dir;
-  c.version = version;
-  c.auth = auth;
-  c.version_name = version_name;
-  c.instance = instance;
-  c.runtime_dir = runtime_dir;
-  c.extra_jvm_args = extra_jvm_args;
-  c.extra_game_args = extra_game_args;
-  c.client = client;
-  c.memory = memory;
-  c.endpoints = endpoints;
-  c.host = host;
-  return c;
-}
-
 std::filesystem::path Config::runtimes_dir() const {
   if (runtime_dir) return *runtime_dir;
   return root_dir / "runtimes";

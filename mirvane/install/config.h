@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mirvane/core/endpoints.h"
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 #include "platform/host_platform.h"
 
 namespace mirvane::net {
@@ -65,15 +65,14 @@ struct InstanceProfile {
 };
 
 // One record per launch command; the install and launch steps borrow it and never change it.
-// Movable, not copyable (it owns its loader); `without_loader` makes the copy a loader's merge
-// receives.
+// A plain value: copies share the loader and the client.
 struct Config {
   std::filesystem::path root_dir;                 // versions, libraries, assets, natives lie under it
   std::string version;                            // the game version, e.g. "1.21.1"
   AuthMethod auth;
   std::optional<std::string> version_name;        // the version id to use instead of the derived one
   std::optional<InstanceProfile> instance;        // the game directory; absent: root_dir
-  std::unique_ptr<loader::Loader> loader;         // always empty in the loader-free form
+  std::shared_ptr<const Loader> loader;           // the mod loader; empty in the copy a merge receives
   std::optional<std::filesystem::path> runtime_dir;  // base of the Java runtimes; absent: root_dir/"runtimes"
   std::vector<std::string> extra_jvm_args;
   std::vector<std::string> extra_game_args;
@@ -81,9 +80,6 @@ struct Config {
   std::optional<Memory> memory;                   // absent: the launch step's default
   Endpoints endpoints = Endpoints::defaults();    // the services' base addresses
   ostrel::HostPlatform host = ostrel::host_platform();  // rules, natives classifier, runtime key
-
-  // A copy of every member except the loader, whose slot stays empty; it shares `client`.
-  Config without_loader() const;
 
   // runtime_dir when present, otherwise root_dir/"runtimes".
   std::filesystem::path runtimes_dir() const;

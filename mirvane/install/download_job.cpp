@@ -1,7 +1,5 @@
 #include "mirvane/install/download_job.h"
 
-#include "mirvane/core/digest.h"
-
 namespace mirvane::install {
 
 std::string_view download_kind_name(const DownloadKind& kind) {
@@ -19,10 +17,6 @@ namespace {
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
-
-ostrel::Result<std::string, MirvaneError> file_sha1(const std::filesystem::path& path) {
-  return mirvane::file_sha1(path);
-}
 
 bool sha1_matches(std::string_view computed, std::string_view expected) {
   if (computed.size() != expected.size()) return false;

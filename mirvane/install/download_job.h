@@ -1,6 +1,5 @@
-// The files an install plans and fetches: a planned file (DownloadJob), a download still to do
-// (DownloadTask), what a file is (DownloadKind), and the SHA-1 test that decides whether a file
-// already on disk is in place.
+// The files an install plans and fetches: a planned file (DownloadJob), what a file is
+// (DownloadKind), and the SHA-1 test that decides whether a file already on disk is in place.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "mirvane/core/digest.h"
 #include "mirvane/core/error.h"
+#include "mirvane/net/download.h"
 #include "platform/result.h"
 
 namespace mirvane::install {
@@ -34,33 +35,33 @@ struct DownloadKind {
 // "Asset", "Library", "Java" or "Custom".
 std::string_view download_kind_name(const DownloadKind& kind);
 
-// One planned file.
+// One planned file: what the download engine fetches (its address, where it goes, the SHA-1 and
+// size it must have: none when the metadata gives an empty SHA-1 or a size of 0), what kind of
+// file it is, and its name (an asset's name in its index, which the legacy copies use; otherwise
+// the last part of its address or path). `spec.dest` is built with the checked join; an empty
+// `spec.url` is never fetched.
 struct DownloadJob {
-  std::string name;             // an asset's name in its index; otherwise the last part of its address or path
-  std::string sha1;             // the expected SHA-1 (hexadecimal); may be empty
-  std::string url;              // may be empty (never fetched then)
-  std::filesystem::path path;   // where it goes; built with the checked join
+  net::DownloadSpec spec;
   DownloadKind kind;
-  std::optional<std::uint64_t> size;  // the expected size, when the metadata gives a usable one
-
-  friend bool operator==(const DownloadJob&, const DownloadJob&) = default;
+  std::string name;
 };
 
-// One download still to do; the engine checks `sha1` (when not empty) and `size` before the
-// file is renamed into place.
-struct DownloadTask {
-  std::string url;
-  std::filesystem::path path;
-  DownloadKind kind;
-  std::string sha1;
-  std::optional<std::uint64_t> size;
+// The expected SHA-1 of a metadata record as the engine takes it: none for an empty text.
+inline std::optional<std::string> expected_sha1(std::string sha1) {
+  if (sha1.empty()) return std::nullopt;
+  return sha1;
+}
 
-  friend bool operator==(const DownloadTask&, const DownloadTask&) = default;
-};
-
-// The SHA-1 of a file's content as 40 lowercase hexadecimal digits, read in pieces; IO with the
-// system's text when it cannot be opened or read.
-ostrel::Result<std::string, MirvaneError> file_sha1(const std::filesystem::path& path);
+// The expected size of a metadata record as the engine takes it: none for 0 (or less), which
+// loader-made records and some servers give for a size they do not know.
+inline std::optional<std::uint64_t> expected_size(std::int64_t size) {
+  if (size > 0) return static_cast<std::uint64_t>(size);
+  return std::nullopt;
+}
+inline std::optional<std::uint64_t> expected_size(std::uint64_t size) {
+  if (size > 0) return size;
+  return std::nullopt;
+}
 
 // Whether a computed SHA-1 matches an expected one: same length, same hexadecimal digits, case
 // not regarded.

@@ -5,20 +5,14 @@
 
 namespace mirvane::install {
 
-StepResult run_download_tasks(const InstallContext& ctx, std::vector<DownloadTask> tasks) {
+StepResult download_files(const InstallContext& ctx, std::vector<DownloadJob> jobs) {
   std::vector<net::DownloadSpec> specs;
   std::vector<DownloadKind> kinds;
-  specs.reserve(tasks.size());
-  kinds.reserve(tasks.size());
-  for (auto& t : tasks) {
-    net::DownloadSpec spec;
-    spec.url = std::move(t.url);
-    spec.dest = std::move(t.path);
-    if (!t.sha1.empty()) spec.sha1 = std::move(t.sha1);
-    spec.size = t.size;
-    spec.tag = static_cast<std::uint32_t>(kinds.size());
-    kinds.push_back(t.kind);
-    specs.push_back(std::move(spec));
+  specs.reserve(jobs.size());
+  kinds.reserve(jobs.size());
+  for (auto& job : jobs) {
+    specs.push_back(std::move(job.spec));
+    kinds.push_back(job.kind);
   }
 
   net::EngineOptions options = ctx.options.downloads;
@@ -29,7 +23,7 @@ StepResult run_download_tasks(const InstallContext& ctx, std::vector<DownloadTas
   if (emitter) {
     callbacks.on_file_done = [&](const net::FileDone& d) {
       emitter->emit(MultipleDownloadProgress{ostrel::utf8_lossy(d.spec.dest.native()), d.done, d.total,
-                                             std::string(download_kind_name(kinds[d.spec.tag]))});
+                                             std::string(download_kind_name(kinds[d.index]))});
     };
     if (emitter->has_listeners(EmitterEvent::SingleDownloadProgress)) {
       callbacks.on_chunk = [&](const net::ChunkProgress& c) {

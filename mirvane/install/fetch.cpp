@@ -19,6 +19,12 @@ ostrel::Result<std::string, MirvaneError> fetch_body(const std::string& url, con
   return std::move(response->body);
 }
 
+MirvaneError refetch_error(const MirvaneError& fetch_error, const std::filesystem::path& path, const MirvaneError& why) {
+  return MirvaneError(fetch_error.kind(),
+                      fetch_error.text() + " (stored copy " + path.string() + " does not read: " + why.display() + ")",
+                      fetch_error.source());
+}
+
 ostrel::Result<void, MirvaneError> write_json_file(const std::filesystem::path& path, std::string_view json) {
   auto parent = path.parent_path();
   if (!parent.empty()) {

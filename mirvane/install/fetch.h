@@ -41,6 +41,10 @@ ostrel::Result<T, MirvaneError> fetch_json(const std::string& url, const std::sh
 // parent folders; IO on failure.
 ostrel::Result<void, MirvaneError> write_json_file(const std::filesystem::path& path, std::string_view json);
 
+// The error of a document fetched again because its stored copy at `path` did not read (`why`):
+// `fetch_error` with " (stored copy {path} does not read: {why})" after its text.
+MirvaneError refetch_error(const MirvaneError& fetch_error, const std::filesystem::path& path, const MirvaneError& why);
+
 // The whole file at `path` as UTF-8 text, read with `parse`: IO when it cannot be read or is not
 // UTF-8, Json with the reader's text when it is not the record.
 template <class T>

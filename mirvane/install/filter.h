@@ -3,21 +3,20 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "mirvane/install/download_job.h"
 
 namespace mirvane::install {
 
-// A task for `job` unless its file is in place: nothing for an empty url; a task when nothing
-// exists at its path; otherwise nothing for an empty expected SHA-1, for a file that cannot be
-// read (kept as it is) or for a matching SHA-1, and a task for a different one.
-std::optional<DownloadTask> plan_file_download(const DownloadJob& job);
+// Whether `job` still has to be downloaded: never without an address; always when nothing
+// exists at its destination; otherwise only when it has an expected SHA-1 and the file's differs
+// (a file that cannot be read is kept as it is).
+bool needs_download(const DownloadJob& job);
 
-// plan_file_download over the whole plan in parallel; the tasks in plan order. Two jobs with
-// the same path (asset names sharing a hash) give one task, the first.
-std::vector<DownloadTask> filter_downloads(const std::vector<DownloadJob>& plan);
+// The jobs of the plan that need_download (tested in parallel), in plan order. Two jobs with the
+// same destination (asset names sharing a hash) give the first only.
+std::vector<DownloadJob> files_to_download(const std::vector<DownloadJob>& plan);
 
 // Copies an asset job's object to its legacy target (legacy_asset_target) unless a file with
 // the object's SHA-1 is already there; creates the target's folder. Never fails: every error is

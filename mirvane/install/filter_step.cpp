@@ -9,30 +9,26 @@
 
 namespace mirvane::install {
 
-std::optional<DownloadTask> plan_file_download(const DownloadJob& job) {
-  if (job.url.empty()) return std::nullopt;
-  if (ostrel::file_metadata(job.path).ok()) {
-    if (job.sha1.empty()) return std::nullopt;
-    auto sha1 = file_sha1(job.path);
-    if (!sha1) return std::nullopt;
-    if (sha1_matches(*sha1, job.sha1)) return std::nullopt;
-  }
-  return DownloadTask{job.url, job.path, job.kind, job.sha1, job.size};
+bool needs_download(const DownloadJob& job) {
+  if (job.spec.url.empty()) return false;
+  if (!ostrel::file_metadata(job.spec.dest).ok()) return true;
+  if (!job.spec.sha1) return false;
+  auto sha1 = file_sha1(job.spec.dest);
+  return sha1 && !sha1_matches(*sha1, *job.spec.sha1);
 }
 
-std::vector<DownloadTask> filter_downloads(const std::vector<DownloadJob>& plan) {
-  std::vector<std::optional<DownloadTask>> kept(plan.size());
+std::vector<DownloadJob> files_to_download(const std::vector<DownloadJob>& plan) {
+  std::vector<char> needed(plan.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, plan.size()), [&](const tbb::blocked_range<std::size_t>& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) kept[i] = plan_file_download(plan[i]);
+    for (std::size_t i = r.begin(); i != r.end(); ++i) needed[i] = needs_download(plan[i]);
   });
-  std::vector<DownloadTask> tasks;
-  std::unordered_set<std::string> paths;
-  for (auto& t : kept) {
-    if (!t) continue;
-    if (!paths.insert(t->path.native()).second) continue;
-    tasks.push_back(std::move(*t));
+  std::vector<DownloadJob> kept;
+  std::unordered_set<std::string> dests;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (!needed[i] || !dests.insert(plan[i].spec.dest.native()).second) continue;
+    kept.push_back(plan[i]);
   }
-  return tasks;
+  return kept;
 }
 
 }  // namespace mirvane::install

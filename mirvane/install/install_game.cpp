@@ -10,61 +10,91 @@
 
 namespace mirvane::install {
 
+namespace {
+
+// Runs `body` and tells the observer, when there is one, how long it took.
+template <class Body>
+auto timed(const InstallOptions& options, std::string_view step, std::string_view name, Body&& body) {
+  if (!options.on_step) return body();
+  const auto start = std::chrono::steady_clock::now();
+  auto result = body();
+  options.on_step(step, name, std::chrono::steady_clock::now() - start);
+  return result;
+}
+
+}  // namespace
+
 StepResult install_game(const Config& config, GameEventEmitter* emitter, const InstallOptions& options) {
   const InstallContext ctx{config, emitter, options};
 
   // 1. The version manifest, every time.
-  auto manifest = fetch_version_manifest(ctx);
+  auto manifest = timed(options, "1", "version manifest", [&] { return fetch_version_manifest(ctx); });
   if (!manifest) return ostrel::fail(std::move(manifest).error());
 
   // 2-5. The version profile: stored, or fetched, merged and stored.
-  auto profile = obtain_version_profile(ctx, *manifest);
+  auto profile = timed(options, "2-5", "version profile", [&] { return obtain_version_profile(ctx, *manifest); });
   if (!profile) return ostrel::fail(std::move(profile).error());
 
   // 6. The asset index.
-  auto index = obtain_asset_index(ctx, *profile);
+  auto index = timed(options, "6", "asset index", [&] { return obtain_asset_index(ctx, *profile); });
   if (!index) return ostrel::fail(std::move(index).error());
 
   // 7. Whether the native libraries are needed (their folder is empty).
-  auto natives_needed = check_natives_folder(ctx);
+  auto natives_needed = timed(options, "7", "natives folder", [&] { return check_natives_folder(ctx); });
   if (!natives_needed) return ostrel::fail(std::move(natives_needed).error());
   std::vector<version_json::File> natives;
   natives.reserve(10);
 
   // 8-9. The Java component, its folder and the runtime's file manifest.
-  auto runtime = fetch_java_runtime(ctx, *profile);
+  auto runtime = timed(options, "8-9", "Java runtime manifest", [&] { return fetch_java_runtime(ctx, *profile); });
   if (!runtime) return ostrel::fail(std::move(runtime).error());
 
   // 10. The plan.
-  auto plan = plan_install(*index, *profile, runtime->manifest, runtime->folder, config, *natives_needed, natives);
+  auto plan = timed(options, "10", "plan", [&] {
+    return plan_install(*index, *profile, runtime->manifest, runtime->folder, config, *natives_needed, natives);
+  });
   if (!plan) return ostrel::fail(std::move(plan).error());
 
   // 11. The files not in place, on the data-parallel pool.
-  std::vector<DownloadTask> tasks = filter_downloads(*plan);
+  std::vector<DownloadJob> missing = timed(options, "11", "SHA-1 filter", [&] { return files_to_download(*plan); });
 
-  // 12. The downloads; then the runtime's folders, execute bits and links.
-  if (auto r = run_download_tasks(ctx, std::move(tasks)); !r) return r;
-  if (auto r = finish_java_runtime(runtime->manifest, runtime->folder); !r) return r;
+  // 12. The downloads, after the temporary files of a killed run are gone from their folders;
+  // then the runtime's folders, execute bits and links.
+  timed(options, "12", "leftover temporary files", [&] {
+    remove_leftovers_before_downloads(config, runtime->folder, missing);
+    return true;
+  });
+  if (auto r = timed(options, "12", "downloads", [&] { return download_files(ctx, std::move(missing)); }); !r)
+    return r;
+  if (auto r = timed(options, "12", "Java runtime links",
+                     [&] { return finish_java_runtime(runtime->manifest, runtime->folder); });
+      !r)
+    return r;
 
   // 13. Legacy asset copies (failures do not count), on the data-parallel pool.
   if (index->virtual_.value_or(false) || index->map_to_resources.value_or(false)) {
-    copy_legacy_assets(config.root_dir, *plan);
+    timed(options, "13", "legacy assets", [&] {
+      copy_legacy_assets(config.root_dir, *plan);
+      return true;
+    });
   }
 
-  // 14. Native libraries, when the plan listed any.
-  if (!natives.empty()) {
-    const auto dir = natives_dir(config);
-    auto r = options.natives ? options.natives(ctx, dir, natives) : fetch_and_extract_natives(ctx, dir, natives);
-    if (!r) return r;
+  // 14. Native libraries.
+  if (!natives.empty() && options.natives) {
+    if (auto r = timed(options, "14", "native libraries", [&] { return options.natives(ctx, natives_dir(config), natives); });
+        !r)
+      return r;
   }
 
-  // 15. The loader's processors (seam).
+  // 15. The loader's processors.
   if (options.processors) {
-    if (auto r = options.processors(ctx, *profile); !r) return r;
+    if (auto r = timed(options, "15", "processors", [&] { return options.processors(ctx, *profile); }); !r) return r;
   }
 
   // 16. The profile again, with the processors' success flags.
-  return write_json_file(config.version_json_path(), version_json::serialize_version_meta(*profile));
+  return timed(options, "16", "profile written", [&] {
+    return write_json_file(config.version_json_path(), version_json::serialize_version_meta(*profile));
+  });
 }
 
 }  // namespace mirvane::install

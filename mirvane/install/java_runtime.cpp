@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "mirvane/install/plan.h"
 #include "platform/checked_join.h"
@@ -33,6 +36,47 @@ MirvaneError io(const std::string& what, const std::error_code& ec) {
 }
 
 #ifndef _WIN32
+// Whether `path` (absolute, resolved) is `base` or lies below it.
+bool inside(const fs::path& base, const fs::path& path) {
+  const fs::path relative = path.lexically_relative(base);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// Where `path` leads: every symbolic link on the way followed, also a last one whose target does
+// not exist, and the parts below a missing folder taken as they stand. Nothing when links loop.
+std::optional<fs::path> resolve_links(const fs::path& path) {
+  std::vector<fs::path> todo;
+  auto push = [&](const fs::path& p) {
+    std::vector<fs::path> parts(p.begin(), p.end());
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+      if (!it->empty() && *it != p.root_path()) todo.push_back(*it);
+    }
+  };
+  push(fs::absolute(path));
+  fs::path done = "/";
+  for (int hops = 0; !todo.empty();) {
+    fs::path part = std::move(todo.back());
+    todo.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      done = done.parent_path();
+      continue;
+    }
+    fs::path next = done / part;
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(next, ec))) {
+      done = std::move(next);
+      continue;
+    }
+    if (++hops > 40) return std::nullopt;
+    const fs::path target = fs::read_symlink(next, ec);
+    if (ec) return std::nullopt;
+    if (target.is_absolute()) done = "/";
+    push(target);
+  }
+  return done;
+}
+
 std::atomic<unsigned> link_counter{0};
 
 // Makes `link` a symbolic link to `target`, through a temporary link renamed over it.
@@ -84,15 +128,42 @@ ostrel::Result<void, MirvaneError> finish_java_runtime(const java_runtime::JavaF
     fs::permissions(*path, exec, fs::perm_options::add, ec);
     if (ec) return ostrel::fail(io("cannot mark " + path->string() + " executable", ec));
   }
-  for (const auto& [key, entry] : manifest.files) {
-    if (entry.type != "link" || !entry.target) continue;
+  // Links in key order, so a link's folder is made (or linked) before the links below it. Each
+  // target is checked against the real folder its link lands in, and once all are made, each
+  // link is resolved whole: one that leads out of the runtime (through other links) is removed.
+  std::vector<const std::pair<const std::string, java_runtime::File>*> links;
+  for (const auto& e : manifest.files) {
+    if (e.second.type == "link" && e.second.target) links.push_back(&e);
+  }
+  std::sort(links.begin(), links.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  const auto real_base = resolve_links(runtime_dir);
+  if (!real_base) return ostrel::fail(MirvaneError::io("cannot resolve " + runtime_dir.string()));
+  std::vector<fs::path> placed;
+  for (const auto* link : links) {
+    const auto& [key, entry] = *link;
+    const auto escape = [&] {
+      return path_escape_error("path escapes its folder: " + *entry.target, "Java runtime link " + key);
+    };
     auto path = ostrel::checked_join(runtime_dir, key);
     if (!path) return ostrel::fail(path_escape_error(path.error(), "Java runtime file"));
-    if (!ostrel::link_target_inside(runtime_dir, *path, *entry.target)) {
-      return ostrel::fail(path_escape_error("path escapes its folder: " + *entry.target, "Java runtime link " + key));
-    }
+    if (!ostrel::link_target_inside(runtime_dir, *path, *entry.target)) return ostrel::fail(escape());
+    const auto real_folder = resolve_links(path->parent_path());
+    if (!real_folder || !ostrel::link_target_inside(*real_base, *real_folder / path->filename(), *entry.target))
+      return ostrel::fail(escape());
     if (auto r = place_link(*path, *entry.target); !r) return r;
+    placed.push_back(*path);
   }
+  std::optional<MirvaneError> first_escape;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const auto real = resolve_links(placed[i]);
+    if (real && inside(*real_base, *real)) continue;
+    std::error_code ec;
+    fs::remove(placed[i], ec);
+    const auto& [key, entry] = *links[i];
+    if (!first_escape)
+      first_escape = path_escape_error("path escapes its folder: " + *entry.target, "Java runtime link " + key);
+  }
+  if (first_escape) return ostrel::fail(std::move(*first_escape));
 #endif
   return {};
 }

@@ -24,10 +24,13 @@ ostrel::Result<std::string, MirvaneError> java_runtime_manifest_url(const java_r
                                                                     std::string_view component);
 
 // After the downloads: creates the manifest's "directory" entries, and (not on Windows) gives
-// every present "file" entry marked executable its execute bits and makes every "link" entry a
-// symbolic link to its target, replacing a file or another link in its place. A path or link
-// target that leaves `runtime_dir` fails with IO "path escapes its folder: ..."; a folder or
-// link that cannot be made, or a mode that cannot be set, with IO.
+// every present "file" entry marked executable its execute bits and makes every "link" entry, in
+// key order, a symbolic link to its target, replacing a file or another link in its place. A
+// path that leaves `runtime_dir` fails with IO "path escapes its folder: ..."; so does a link
+// whose target leaves the real folder the link lands in (the target is not made then), and a
+// link that, made, resolves outside the runtime through other links or not at all (it is
+// removed again): "path escapes its folder: {target} (Java runtime link {key})". A folder or
+// link that cannot be made, or a mode that cannot be set, fails with IO.
 ostrel::Result<void, MirvaneError> finish_java_runtime(const java_runtime::JavaFileManifest& manifest,
                                                        const std::filesystem::path& runtime_dir);
 

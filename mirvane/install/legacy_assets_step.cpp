@@ -17,9 +17,9 @@ void copy_legacy_asset(const std::filesystem::path& root, const DownloadJob& job
   }
   if (ostrel::file_metadata(to).ok()) {
     auto sha1 = file_sha1(to);
-    if (!sha1 || sha1_matches(*sha1, job.sha1)) return;
+    if (!sha1 || (job.spec.sha1 && sha1_matches(*sha1, *job.spec.sha1))) return;
   }
-  auto bytes = ostrel::read_file(job.path);
+  auto bytes = ostrel::read_file(job.spec.dest);
   if (!bytes) return;
   (void)ostrel::write_file_atomic(to, *bytes);
 }

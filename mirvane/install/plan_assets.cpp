@@ -21,12 +21,12 @@ StepResult collect_asset_downloads(const asset_index::AssetIndex& index, const s
     auto path = ostrel::checked_join(objects, relative);
     if (!path) return ostrel::fail(path_escape_error(path.error(), "hash of asset " + name));
     DownloadJob job;
-    job.name = name;
-    job.sha1 = h;
-    job.url = std::string(assets_base) + "/" + relative;
-    job.path = std::move(*path);
+    job.spec.url = std::string(assets_base) + "/" + relative;
+    job.spec.dest = std::move(*path);
+    job.spec.sha1 = expected_sha1(h);
+    job.spec.size = expected_size(object.size);
     job.kind = kind;
-    job.size = object.size;
+    job.name = name;
     // The name becomes a path only for the legacy copies: check it where it will be used.
     if (auto target = legacy_asset_target(root, job); !target) return ostrel::fail(std::move(target).error());
     return std::optional<DownloadJob>(std::move(job));

@@ -22,12 +22,12 @@ StepResult collect_java_file_downloads(const java_runtime::JavaFileManifest& man
     if (!entry.downloads) return std::optional<DownloadJob>{};
     const auto& raw = entry.downloads->raw;
     DownloadJob job;
-    job.name = key;
-    job.sha1 = raw.sha1;
-    job.url = raw.url;
-    job.path = std::move(*path);
+    job.spec.url = raw.url;
+    job.spec.dest = std::move(*path);
+    job.spec.sha1 = expected_sha1(raw.sha1);
+    job.spec.size = expected_size(raw.size);
     job.kind = DownloadKind::java();
-    job.size = raw.size;
+    job.name = key;
     return std::optional<DownloadJob>(std::move(job));
   });
 }

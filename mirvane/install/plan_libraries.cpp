@@ -7,20 +7,14 @@ namespace mirvane::install {
 
 namespace {
 
-std::optional<std::uint64_t> usable_size(std::int64_t size) {
-  // Loader-made records give 0 for a size they do not know.
-  if (size > 0) return static_cast<std::uint64_t>(size);
-  return std::nullopt;
-}
-
 DownloadJob library_job(const version_json::File& file, std::filesystem::path path) {
   DownloadJob job;
-  job.name = last_component(file.url);
-  job.sha1 = file.sha1;
-  job.url = file.url;
-  job.path = std::move(path);
+  job.spec.url = file.url;
+  job.spec.dest = std::move(path);
+  job.spec.sha1 = expected_sha1(file.sha1);
+  job.spec.size = expected_size(file.size);
   job.kind = DownloadKind::library();
-  job.size = usable_size(file.size);
+  job.name = last_component(file.url);
   return job;
 }
 

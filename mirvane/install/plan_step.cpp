@@ -30,12 +30,12 @@ PlanResult plan_install(const asset_index::AssetIndex& index, const version_json
   }
   if (!jar_in_place) {
     DownloadJob job;
-    job.name = jar.filename().string();
-    job.sha1 = client.sha1;
-    job.url = client.url;
-    job.path = jar;
+    job.spec.url = client.url;
+    job.spec.dest = jar;
+    job.spec.sha1 = expected_sha1(client.sha1);
+    job.spec.size = expected_size(client.size);
     job.kind = DownloadKind::library();
-    if (client.size > 0) job.size = static_cast<std::uint64_t>(client.size);
+    job.name = jar.filename().string();
     plan.push_back(std::move(job));
   }
 

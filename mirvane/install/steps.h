@@ -24,16 +24,20 @@ inline constexpr const char* kJavaRuntimeListPath =
 // came for the download run's idle limit (as for every metadata document).
 ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx);
 
-// Steps 2 to 5: the stored profile when anything exists at Config::version_json_path (IO or
-// Json when it cannot be read); otherwise the manifest's entry for Config.version (UnknownVersion
-// "Vanilla" when none), fetched, merged by the loader when one is configured (its error
-// unchanged), and written.
+// Steps 2 to 5: the stored profile when it reads from Config::version_json_path; otherwise
+// (nothing there, or a copy that does not read) the manifest's entry for Config.version
+// (UnknownVersion "Vanilla" when none), fetched, merged by the loader when one is configured
+// (its error unchanged), and written. When a stored copy did not read and fetching it again
+// fails too, the error names the file (refetch_error).
 ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
     const InstallContext& ctx, const version_manifest::VersionManifest& manifest);
 
-// Step 6: the asset index root/"assets"/"indexes"/(id + ".json"): read when anything exists
-// there (IO, Json), otherwise fetched from the profile's address and written. The id goes
-// through the checked join.
+// Step 6: the asset index root/"assets"/"indexes"/(id + ".json"): read when it reads from
+// there; otherwise (nothing there, or a copy that does not read) fetched from the profile's
+// address, checked against the profile's size and SHA-1 when it gives them (Download "size
+// mismatch for {url}: expected {n} bytes, got {m}" / "SHA-1 mismatch for {url}: expected {hex},
+// got {hex}", nothing stored then) and written. The id goes through the checked join; a failed
+// fetch after a stored copy that did not read names the file (refetch_error).
 ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
                                                                         const version_json::VersionMeta& profile);
 
@@ -54,22 +58,24 @@ struct JavaRuntimeFiles {
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
                                                                   const version_json::VersionMeta& profile);
 
-// Step 14: creates `natives_dir` (missing or empty), then for each archive in list order (those
-// without a "path" skipped) fetches its "url" to its "path" in one attempt, checked against its
-// SHA-1 and size when the record gives them ("SingleDownloadProgress" per piece), and unpacks it
-// (archive::extract_natives) into a staging folder beside `natives_dir`, which is renamed onto
-// `natives_dir` once every archive is unpacked. The first failure ends the step and removes the
-// staging folder, leaving `natives_dir` empty.
-StepResult fetch_and_extract_natives(const InstallContext& ctx, const std::filesystem::path& natives_dir,
-                                     const std::vector<version_json::File>& archives);
 // The staging folders of step 14 are named this prefix followed by six characters:
 // "{natives folder}.part-".
 std::filesystem::path natives_staging_prefix(const std::filesystem::path& natives_dir);
 
-// Step 12: every task through the download engine (at most options.downloads.max_in_flight at
+// Before step 12: removes below `folder` (only in it unless `below`; links not followed) the
+// temporary files of a run that was killed: "{name}.part-{pid}-{n}" of the download engine and
+// ".{name}.link-{pid}-{n}" of the runtime's links, whose process no longer runs. Nothing else is
+// touched; failures are ignored.
+void remove_leftover_temp_files(const std::filesystem::path& folder, bool below);
+// remove_leftover_temp_files below the runtime folder, the libraries and the version folder, and
+// in the folder of each asset object still to fetch.
+void remove_leftovers_before_downloads(const Config& config, const std::filesystem::path& runtime_folder,
+                                       const std::vector<DownloadJob>& missing);
+
+// Step 12: every job through the download engine (at most options.downloads.max_in_flight at
 // once, retries, checks), "MultipleDownloadProgress" for each finished file and
-// "SingleDownloadProgress" for each piece. The first failure in task order ends the run and is
+// "SingleDownloadProgress" for each piece. The first failure in job order ends the run and is
 // the result.
-StepResult run_download_tasks(const InstallContext& ctx, std::vector<DownloadTask> tasks);
+StepResult download_files(const InstallContext& ctx, std::vector<DownloadJob> jobs);
 
 }  // namespace mirvane::install

@@ -1,17 +1,17 @@
 // Steps 2 to 5 of the install: the version profile, read back when stored, otherwise fetched,
-// merged with the loader's and stored.
+// merged with the loader's and stored. A stored profile that does not read counts as missing.
 #include "mirvane/install/fetch.h"
 #include "mirvane/install/steps.h"
 #include "platform/fs.h"
 
 namespace mirvane::install {
 
-ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
-    const InstallContext& ctx, const version_manifest::VersionManifest& manifest) {
-  const Config& config = ctx.config;
-  const std::filesystem::path path = config.version_json_path();
-  if (ostrel::file_metadata(path).ok()) return read_json_file(path, &version_json::parse_version_meta_str);
+namespace {
 
+// Steps 3 to 5: the manifest's entry for the game version, fetched, merged and written.
+ostrel::Result<version_json::VersionMeta, MirvaneError> fetch_version_profile(
+    const InstallContext& ctx, const version_manifest::VersionManifest& manifest, const std::filesystem::path& path) {
+  const Config& config = ctx.config;
   const auto* entry = manifest.find(config.version);
   if (!entry) return ostrel::fail(MirvaneError::unknown_version("Vanilla"));
   auto vanilla = fetch_json(entry->url, config.client, &version_json::parse_version_meta,
@@ -20,7 +20,8 @@ ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
 
   version_json::VersionMeta profile = std::move(*vanilla);
   if (config.loader) {
-    Config loader_free = config.without_loader();
+    Config loader_free = config;
+    loader_free.loader.reset();
     auto merged = config.loader->merge(loader_free, std::move(profile), ctx.emitter);
     if (!merged) return ostrel::fail(std::move(merged).error());
     profile = std::move(*merged);
@@ -28,6 +29,19 @@ ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
   if (auto w = write_json_file(path, version_json::serialize_version_meta(profile)); !w)
     return ostrel::fail(std::move(w).error());
   return profile;
+}
+
+}  // namespace
+
+ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
+    const InstallContext& ctx, const version_manifest::VersionManifest& manifest) {
+  const std::filesystem::path path = ctx.config.version_json_path();
+  if (!ostrel::file_metadata(path).ok()) return fetch_version_profile(ctx, manifest, path);
+  auto stored = read_json_file(path, &version_json::parse_version_meta_str);
+  if (stored) return stored;
+  auto fetched = fetch_version_profile(ctx, manifest, path);
+  if (!fetched) return ostrel::fail(refetch_error(fetched.error(), path, stored.error()));
+  return fetched;
 }
 
 }  // namespace mirvane::install

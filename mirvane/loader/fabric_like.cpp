@@ -40,7 +40,8 @@ std::optional<version_json::Library> map_fabric_library(const std::filesystem::p
   if (!ostrel::checked_join(libraries_dir, *path)) return std::nullopt;
 
   version_json::File artifact;
-  artifact.url = *library.url + "/" + *path;
+  const std::string& base = *library.url;
+  artifact.url = base + (!base.empty() && base.back() == '/' ? "" : "/") + *path;
   artifact.path = std::move(*path);
   artifact.sha1 = library.sha1 ? std::move(*library.sha1) : std::string();
   artifact.size = library.size.value_or(0);
@@ -69,7 +70,7 @@ version_json::VersionMeta fold_launch_profile(version_json::VersionMeta vanilla,
 }
 
 template <class LoaderEntry>
-MergeResult merge_metadata_profile(const MetadataService& service,
+install::MergeResult merge_metadata_profile(const MetadataService& service,
                                    json::JsonResult<std::vector<LoaderEntry>> (*parse_loader_list)(std::string_view),
                                    std::string_view loader_version, const install::Config& config,
                                    version_json::VersionMeta vanilla) {
@@ -92,10 +93,10 @@ MergeResult merge_metadata_profile(const MetadataService& service,
   return fold_launch_profile(std::move(vanilla), std::move(*profile), config.root_dir / "libraries");
 }
 
-template MergeResult merge_metadata_profile<loader_json::FabricLoader>(
+template install::MergeResult merge_metadata_profile<loader_json::FabricLoader>(
     const MetadataService&, json::JsonResult<std::vector<loader_json::FabricLoader>> (*)(std::string_view),
     std::string_view, const install::Config&, version_json::VersionMeta);
-template MergeResult merge_metadata_profile<loader_json::QuiltLoader>(
+template install::MergeResult merge_metadata_profile<loader_json::QuiltLoader>(
     const MetadataService&, json::JsonResult<std::vector<loader_json::QuiltLoader>> (*)(std::string_view),
     std::string_view, const install::Config&, version_json::VersionMeta);
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mirvane/json/json.h"
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 #include "mirvane/loader/loader_json.h"
 #include "mirvane/metadata/version_meta.h"
 
@@ -37,8 +37,8 @@ std::string launch_profile_url(std::string_view base, std::string_view game_vers
 // One launch-profile library as the version profile stores it, or nothing (left out silently):
 // a name that is not a Maven coordinate, a library without "url", and a name whose Maven path
 // would leave `libraries_dir` (checked join) give nothing. Otherwise: the name; "downloads" with
-// only an artifact {"path": the Maven path (relative, '/'-separated), "url": the library's url,
-// "/" and that path, joined as they stand ("//" after a url ending in "/"), "sha1": the library's
+// only an artifact {"path": the Maven path (relative, '/'-separated), "url": the library's url
+// and that path joined by one "/" (none added after a url ending in "/"), "sha1": the library's
 // or "", "size": the library's or 0}; no rules, extract or natives; skip_args false. The
 // library's own "downloads" plays no part.
 std::optional<version_json::Library> map_fabric_library(const std::filesystem::path& libraries_dir,
@@ -68,7 +68,7 @@ version_json::VersionMeta fold_launch_profile(version_json::VersionMeta vanilla,
 // "error sending request for url (...)").
 // Defined for loader_json::FabricLoader and loader_json::QuiltLoader.
 template <class LoaderEntry>
-MergeResult merge_metadata_profile(const MetadataService& service,
+install::MergeResult merge_metadata_profile(const MetadataService& service,
                                    json::JsonResult<std::vector<LoaderEntry>> (*parse_loader_list)(std::string_view),
                                    std::string_view loader_version, const install::Config& config,
                                    version_json::VersionMeta vanilla);

@@ -95,7 +95,7 @@ ostrel::Result<std::string, MirvaneError> fetch_published_sha1(const std::string
 // the published bytes.
 bool trusted_jar(const fs::path& jar, const std::string& sha1) {
   if (!ostrel::is_private_regular_file(jar)) return false;
-  auto have = install::file_sha1(jar);
+  auto have = file_sha1(jar);
   return have && install::sha1_matches(*have, sha1);
 }
 

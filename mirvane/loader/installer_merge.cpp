@@ -161,7 +161,7 @@ ostrel::Result<InstallerFiles, MirvaneError> installer_files(const InstallerFlav
   return files;
 }
 
-MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
+install::MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
                             const install::Config& config, version_json::VersionMeta vanilla,
                             install::GameEventEmitter* emitter, const fs::path& temp_folder,
                             const InstallerDownloadOptions& download) {
@@ -178,18 +178,23 @@ MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view load
     if (r) jar_ready = true;
     return r;
   };
-  auto cached = [&](const fs::path& copy, std::string_view entry) -> ostrel::Result<void, MirvaneError> {
-    if (auto meta = ostrel::file_metadata(copy); meta && meta->is_file) return {};
-    if (auto r = ensure_jar(); !r) return r;
-    return archive::read_jar_entry(files->jar, entry, copy);
+  // A stored copy that is missing or does not read is taken from the jar again, once; a copy
+  // that still does not read fails with its file named.
+  auto cached = [&]<class T>(const fs::path& copy, std::string_view entry,
+                             ostrel::Result<T, MirvaneError> (*read)(const fs::path&)) -> ostrel::Result<T, MirvaneError> {
+    if (auto meta = ostrel::file_metadata(copy); meta && meta->is_file) {
+      if (auto stored = read(copy)) return stored;
+    }
+    if (auto r = ensure_jar(); !r) return ostrel::fail(std::move(r).error());
+    if (auto r = archive::read_jar_entry(files->jar, entry, copy); !r) return ostrel::fail(std::move(r).error());
+    auto taken = read(copy);
+    if (!taken) return ostrel::fail(MirvaneError(taken.error().kind(), copy.string() + ": " + taken.error().text()));
+    return taken;
   };
 
-  if (auto r = cached(files->installer_json, "install_profile.json"); !r) return ostrel::fail(std::move(r).error());
-  auto installer = loader_json::read_installer_file(files->installer_json);
+  auto installer = cached(files->installer_json, "install_profile.json", &loader_json::read_installer_file);
   if (!installer) return ostrel::fail(std::move(installer).error());
-
-  if (auto r = cached(files->version_json, "version.json"); !r) return ostrel::fail(std::move(r).error());
-  auto version = loader_json::read_custom_meta_file(files->version_json);
+  auto version = cached(files->version_json, "version.json", &loader_json::read_custom_meta_file);
   if (!version) return ostrel::fail(std::move(version).error());
 
   if (auto r = ensure_jar(); !r) return ostrel::fail(std::move(r).error());

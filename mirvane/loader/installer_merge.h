@@ -20,7 +20,7 @@
 
 #include "mirvane/core/error.h"
 #include "mirvane/loader/installer_jar.h"
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 #include "mirvane/loader/loader_json.h"
 #include "mirvane/metadata/version_meta.h"
 #include "platform/result.h"
@@ -88,11 +88,12 @@ ostrel::Result<InstallerFiles, MirvaneError> installer_files(const InstallerFlav
                                                              const install::Config& config,
                                                              const std::filesystem::path& temp_folder);
 
-// The whole merge: each cached document read when it is a file, otherwise taken from the
-// installer jar (fetched and verified first) and read; the jar made sure of before the data
+// The whole merge: each cached document read when it is a file that reads, otherwise taken from
+// the installer jar (fetched and verified first) and read (a copy that then does not read fails
+// with its kind and "{file}: {reader's text}"); the jar made sure of before the data
 // files; the data files; the Maven tree "maven" unpacked into the libraries folder (its failure
 // ignored); then merge_installer_documents. Errors of the steps pass unchanged.
-MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
+install::MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
                             const install::Config& config, version_json::VersionMeta vanilla,
                             install::GameEventEmitter* emitter, const std::filesystem::path& temp_folder,
                             const InstallerDownloadOptions& download = {});

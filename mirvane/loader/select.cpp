@@ -7,7 +7,7 @@
 
 namespace mirvane::loader {
 
-ostrel::Result<std::unique_ptr<Loader>, std::string> select_mod_loader(std::string_view name, std::string_view version) {
+ostrel::Result<std::unique_ptr<install::Loader>, std::string> select_mod_loader(std::string_view name, std::string_view version) {
   // Only ASCII letters can lower-case into these four names.
   std::string lower(name);
   for (char& c : lower)

@@ -5,7 +5,7 @@
 //   std::vector<DownloadSpec> specs = ...;             // url, dest, optional sha1 / size / crc32
 //   EngineOptions options = EngineOptions::game_install();   // or modpack_sync()
 //   DownloadCallbacks cb;
-//   cb.on_file_done = [&](const FileDone& d) { emit(d.spec.dest, d.done, d.total, d.spec.tag); };
+//   cb.on_file_done = [&](const FileDone& d) { emit(d.spec.dest, d.done, d.total, kinds[d.index]); };
 //   std::vector<DownloadResult> results = run_downloads(std::move(specs), options, cb);
 //
 // - At most `max_in_flight` downloads are pending at a time. A finished download whose result
@@ -67,7 +67,6 @@ struct DownloadSpec {
   std::optional<std::string> sha1;     // 40 hexadecimal digits (either case); checked when set
   std::optional<std::uint64_t> size;   // checked when set
   std::optional<std::uint32_t> crc32;  // checked when set
-  std::uint32_t tag = 0;               // the caller's own (e.g. a download kind); never read here
 };
 
 struct EngineOptions {

@@ -10,7 +10,6 @@
 #include "src/bridge/command.h"
 #include "src/bridge/log_event.h"
 #include "src/game/float_text.h"
-#include "src/game/launch_loader.h"
 #include "src/game/running_game.h"
 
 namespace ostrel::game {
@@ -52,7 +51,6 @@ bool looks_like_network_issue(const std::string& text) {
 LaunchOptions standard_launch_options(mirvane::Endpoints endpoints) {
   LaunchOptions options;
   options.endpoints = std::move(endpoints);
-  options.install = launch_install_options();
   return options;
 }
 
@@ -98,7 +96,7 @@ Result<void, std::string> launch_minecraft(std::shared_ptr<bridge::AppHandle> ap
   log(LogLevel::Info, "Memory GB " + plain_f32(memory));
 
   // The loader.
-  std::unique_ptr<mirvane::loader::Loader> loader;
+  std::unique_ptr<mirvane::install::Loader> loader;
   if (options.loader) {
     auto selected = mirvane::loader::select_mod_loader(options.loader->name, options.loader->version);
     if (!selected) return fail(std::move(selected.error()));

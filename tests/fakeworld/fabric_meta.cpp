@@ -116,8 +116,8 @@ LoaderMeta::LoaderMeta(Flavor flavor)
     if (lib.kept) {
       lib.path = maven_path(name);
       lib.bytes = make_jar({{"fake/" + lib.path + ".txt", "the fake library " + name + " of " + display_name() + "\n"}});
-      lib.url = url + "/" + lib.path;
-      // Served at the address the merge makes, "//" included.
+      lib.url = maven + "/" + lib.path;
+      // Served only at the address with one "/" before the path.
       server_.serve(lib.url.substr(server_.base_url().size()), lib.bytes, "application/java-archive");
     }
     w.begin_object();

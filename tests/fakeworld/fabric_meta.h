@@ -38,7 +38,7 @@ class LoaderMeta {
     bool has_checksum = false; // whether the profile gives "sha1" and "size"
     bool kept = false;         // whether the merge keeps it (has a url and a coordinate name)
     std::string path;          // its Maven path (kept ones)
-    std::string url;           // the artifact address the merge makes: "{url}/{path}" (kept ones)
+    std::string url;           // the artifact address the merge makes: "{maven}/{path}" (kept ones)
     std::string bytes;         // the served jar (kept ones)
   };
 

@@ -38,6 +38,9 @@ struct WorldOptions {
   bool second_natives_library = false;
   // Two asset names share one hash (two jobs with the same path).
   bool duplicate_asset_hash = false;
+  // The asset index and the runtime file manifests give "size": 0 (a size nobody knows) for every
+  // object and file.
+  bool unknown_sizes = false;
   // Extra generated asset objects ("fakeworld/extra/NNNNN.bin", `extra_asset_size` bytes each,
   // all different).
   std::size_t extra_assets = 0;

@@ -64,7 +64,7 @@ void build_assets(World::State& s, const WorldOptions& o) {
     w.key("hash");
     w.string(a.hash);
     w.key("size");
-    w.u64(a.bytes.size());
+    w.u64(o.unknown_sizes ? 0 : a.bytes.size());
     w.end_object();
   }
   w.end_object();

@@ -89,7 +89,7 @@ void build_runtime(World::State& s, const WorldOptions& o) {
             file_ref(w, lz.sha1, lz.size, lz.url);
           }
           w.key("raw");
-          file_ref(w, raw.sha1, raw.size, raw.url);
+          file_ref(w, raw.sha1, o.unknown_sizes ? 0 : raw.size, raw.url);
           w.end_object();
           w.key("executable");
           w.boolean(f.executable);

@@ -19,6 +19,17 @@ using install_test::write_file;
 
 const std::string kAbc = "a9993e364706816aba3e25717850c26c9cd0d89d";
 
+DownloadJob job(std::string name, std::string sha1, std::string url, fs::path dest, DownloadKind kind) {
+  DownloadJob j;
+  j.spec.url = std::move(url);
+  j.spec.dest = std::move(dest);
+  j.spec.sha1 = expected_sha1(std::move(sha1));
+  j.spec.size = 3;
+  j.kind = kind;
+  j.name = std::move(name);
+  return j;
+}
+
 TEST(FileSha1, KnownDigests) {
   TempDir tmp;
   struct Case {
@@ -33,11 +44,11 @@ TEST(FileSha1, KnownDigests) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_file(tmp.path() / "f", c.content);
-    auto sha1 = file_sha1(tmp.path() / "f");
+    auto sha1 = mirvane::file_sha1(tmp.path() / "f");
     ASSERT_TRUE(sha1);
     EXPECT_EQ(*sha1, c.sha1);
   }
-  auto missing = file_sha1(tmp.path() / "missing");
+  auto missing = mirvane::file_sha1(tmp.path() / "missing");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), mirvane::ErrorKind::IO);
   EXPECT_EQ(missing.error().display(), "No such file or directory (os error 2)");
@@ -67,12 +78,7 @@ TEST(Filter, KeepsWhatIsMissingOrDiffers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DownloadJob job{"n", c.sha1, c.url, dir / c.file, DownloadKind::java(), 3};
-    auto task = plan_file_download(job);
-    ASSERT_EQ(task.has_value(), c.task);
-    if (task) {
-      EXPECT_EQ(*task, (DownloadTask{c.url, dir / c.file, DownloadKind::java(), c.sha1, 3}));
-    }
+    EXPECT_EQ(needs_download(job("n", c.sha1, c.url, dir / c.file, DownloadKind::java())), c.task);
   }
 }
 
@@ -84,20 +90,20 @@ TEST(Filter, ParallelFilterKeepsPlanOrderAndOneTaskPerPath) {
     fs::path p = tmp.path() / ("f" + std::to_string(i));
     if (i % 3 == 0) write_file(p, "abc");          // in place
     else if (i % 3 == 1) write_file(p, "corrupt");  // differs
-    plan.push_back({"f", kAbc, "http://x/" + std::to_string(i), p, DownloadKind::library(), std::nullopt});
-    if (i % 3 != 0) expected.push_back(plan.back().url);
+    plan.push_back(job("f", kAbc, "http://x/" + std::to_string(i), p, DownloadKind::library()));
+    if (i % 3 != 0) expected.push_back(plan.back().spec.url);
   }
   // A second job for an absent path already planned (two asset names sharing a hash).
   plan.push_back(plan[1]);
   plan.back().name = "other name";
-  auto tasks = filter_downloads(plan);
+  auto missing = files_to_download(plan);
   std::vector<std::string> urls;
-  for (const auto& t : tasks) urls.push_back(t.url);
+  for (const auto& j : missing) urls.push_back(j.spec.url);
   EXPECT_EQ(urls, expected);
 }
 
 DownloadJob asset_job(const fs::path& root, const std::string& name, bool virtual_flag, bool map_to_resources) {
-  return {name, kAbc, "http://x", root / "assets/objects/a9" / kAbc, DownloadKind::asset(virtual_flag, map_to_resources), 3};
+  return job(name, kAbc, "http://x", root / "assets/objects/a9" / kAbc, DownloadKind::asset(virtual_flag, map_to_resources));
 }
 
 TEST(LegacyAssets, CopiesUnderTheLegacyLayouts) {
@@ -115,10 +121,10 @@ TEST(LegacyAssets, CopiesUnderTheLegacyLayouts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tmp;
-    DownloadJob job = asset_job(tmp.path(), "sounds/a.ogg", c.virtual_flag, c.map_to_resources);
-    write_file(job.path, "abc");
-    DownloadJob library{"l", kAbc, "http://x", job.path, DownloadKind::library(), 3};
-    copy_legacy_assets(tmp.path(), {job, library});
+    DownloadJob asset = asset_job(tmp.path(), "sounds/a.ogg", c.virtual_flag, c.map_to_resources);
+    write_file(asset.spec.dest, "abc");
+    DownloadJob library = job("l", kAbc, "http://x", asset.spec.dest, DownloadKind::library());
+    copy_legacy_assets(tmp.path(), {asset, library});
     if (c.target) {
       EXPECT_EQ(install_test::read_file(tmp.path() / c.target), "abc");
     }
@@ -129,24 +135,24 @@ TEST(LegacyAssets, CopiesUnderTheLegacyLayouts) {
 
 TEST(LegacyAssets, KeepsACopyInPlaceAndReplacesAWrongOne) {
   TempDir tmp;
-  DownloadJob job = asset_job(tmp.path(), "a.txt", true, false);
-  write_file(job.path, "abc");
+  DownloadJob asset = asset_job(tmp.path(), "a.txt", true, false);
+  write_file(asset.spec.dest, "abc");
   const fs::path target = tmp.path() / "assets/virtual/legacy/a.txt";
   write_file(target, "abc");
   struct stat before {};
   ::stat(target.c_str(), &before);
-  copy_legacy_asset(tmp.path(), job);
+  copy_legacy_asset(tmp.path(), asset);
   struct stat after {};
   ::stat(target.c_str(), &after);
   EXPECT_EQ(before.st_ino, after.st_ino);  // not written again
 
   write_file(target, "wrong");
-  copy_legacy_asset(tmp.path(), job);
+  copy_legacy_asset(tmp.path(), asset);
   EXPECT_EQ(install_test::read_file(target), "abc");
 
   // A missing object or an escaping name fails nothing and writes nothing.
   DownloadJob missing = asset_job(tmp.path(), "b.txt", true, false);
-  missing.path = tmp.path() / "nowhere";
+  missing.spec.dest = tmp.path() / "nowhere";
   copy_legacy_asset(tmp.path(), missing);
   EXPECT_FALSE(fs::exists(tmp.path() / "assets/virtual/legacy/b.txt"));
   copy_legacy_asset(tmp.path(), asset_job(tmp.path(), "../../../../escaped.txt", true, false));

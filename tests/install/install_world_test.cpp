@@ -2,6 +2,8 @@
 // files, failing and stalling hosts, concurrency, legacy assets, the loader merge, escapes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <future>
 #include <map>
@@ -105,7 +107,7 @@ TEST_F(InstallWorld, ColdInstallFetchesEachPlannedFileOnceWithProgress) {
   for (const auto& f : planned) {
     SCOPED_TRACE(f.url);
     EXPECT_EQ(world().requests(f.url), is_native(f) ? 2u : 1u);
-    auto sha1 = file_sha1(on_disk(f));
+    auto sha1 = mirvane::file_sha1(on_disk(f));
     ASSERT_TRUE(sha1);
     EXPECT_EQ(*sha1, f.sha1);
   }
@@ -180,7 +182,7 @@ TEST_F(InstallWorld, DamagedFilesAreFetchedAgain) {
   for (const auto& f : {library, asset, java}) {
     SCOPED_TRACE(f.url);
     EXPECT_EQ(world().requests(f.url), 1u);
-    EXPECT_EQ(*file_sha1(on_disk(f)), f.sha1);
+    EXPECT_EQ(*mirvane::file_sha1(on_disk(f)), f.sha1);
   }
   EXPECT_EQ(world().total_requests(), world().metadata_urls(ostrel::host_platform(), false).size() + 3);
 }
@@ -213,7 +215,7 @@ TEST_F(InstallWorld, AlteredBytesInTransitAreRefusedAndRetried) {
   auto r = install();
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(world().requests(client.url), 2u);
-  EXPECT_EQ(*file_sha1(on_disk(client)), client.sha1);
+  EXPECT_EQ(*mirvane::file_sha1(on_disk(client)), client.sha1);
 
   world().version_meta().set_fault(path, fakeworld::Fault::corrupt());  // every answer
   fs::remove(on_disk(client));
@@ -321,7 +323,7 @@ TEST_F(InstallWorld, LegacyAssetsAreCopiedUnderTheirNames) {
     ASSERT_TRUE(install(conf));
     for (const auto& f : world().planned_files()) {
       if (f.kind != fakeworld::FileKind::Asset) continue;
-      EXPECT_EQ(*file_sha1(tmp.path() / c.folder / f.name), f.sha1) << f.name;
+      EXPECT_EQ(*mirvane::file_sha1(tmp.path() / c.folder / f.name), f.sha1) << f.name;
     }
   }
 }
@@ -340,9 +342,29 @@ TEST_F(InstallWorld, SharedClientServesEveryRequest) {
 
 TEST_F(InstallWorld, LoaderMergesOncePerVersionId) {
   int merges = 0;
+  Config seen;
   Config c = config();
-  c.loader = std::make_unique<install_test::TestLoader>("21.1.215", &merges);
+  c.auth.value = AuthMethod::Microsoft{"Steve", "x1", "u1", "token"};
+  c.instance = InstanceProfile{"", "/r/instances/OstrelInstance"};
+  c.extra_jvm_args = {"-Da=b"};
+  c.extra_game_args = {"--demo"};
+  c.memory = Memory{Memory::Gigabytes{4}};
+  c.client = mirvane::net::Client::create();
+  c.loader = std::make_unique<install_test::TestLoader>("21.1.215", &merges, &seen);
   ASSERT_TRUE(install(c));
+  // The merge sees the whole configuration but its loader, and shares its client.
+  EXPECT_EQ(seen.loader, nullptr);
+  EXPECT_EQ(seen.client.get(), c.client.get());
+  EXPECT_EQ(seen.root_dir, c.root_dir);
+  EXPECT_EQ(seen.version, c.version);
+  EXPECT_EQ(seen.auth, c.auth);
+  EXPECT_EQ(seen.instance, c.instance);
+  EXPECT_EQ(seen.runtime_dir, c.runtime_dir);
+  EXPECT_EQ(seen.extra_jvm_args, c.extra_jvm_args);
+  EXPECT_EQ(seen.extra_game_args, c.extra_game_args);
+  EXPECT_EQ(seen.memory, c.memory);
+  EXPECT_EQ(seen.endpoints.assets, c.endpoints.assets);
+  EXPECT_EQ(seen.version_id(), "1.21.1");  // without the loader: the game version
   ASSERT_TRUE(install(c));
   EXPECT_EQ(merges, 1);
   const fs::path stored = root() / "versions/1.21.1-21.1.215/1.21.1-21.1.215.json";
@@ -489,6 +511,153 @@ TEST_F(InstallWorld, EscapingRuntimeLinkStopsTheInstallBeforeAnyDownload) {
   EXPECT_EQ(r.error().display(), "path escapes its folder: ../../../../../../etc/passwd (Java runtime link lib/evil)");
   EXPECT_EQ(world().total_requests(), world().metadata_urls().size());
   EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_folder() / "lib/evil")));
+}
+
+// A stored document that no longer reads counts as missing: it is fetched once more and stored
+// again; when the server cannot give it either, the error names the stored file.
+TEST_F(InstallWorld, DamagedStoredDocumentsAreFetchedAgain) {
+  struct Case {
+    const char* what;
+    fs::path stored;
+    std::string url;
+    std::string refetch_failure;  // how fetching it again fails when the server answers 404
+  };
+  ASSERT_TRUE(install());
+  const Case cases[] = {
+      {"profile", config().version_json_path(), world().profile_url(), "error decoding response body"},
+      {"asset index", root() / "assets/indexes" / (world().asset_index_id() + ".json"), world().asset_index_url(),
+       "Download failed with status code: size mismatch for " + world().asset_index_url() + ": expected "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string good = install_test::read_file(c.stored);
+    install_test::write_file(c.stored, good.substr(0, good.size() / 2));  // cut short
+    world().reset_counts();
+    auto r = install();
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(world().requests(c.url), 1u);
+    EXPECT_EQ(install_test::read_file(c.stored), good);
+
+    install_test::write_file(c.stored, "{");
+    const std::string path = c.url.substr(world().version_meta().base_url().size());
+    world().version_meta().set_fault(path, fakeworld::Fault::error_status(404));
+    r = install();
+    world().version_meta().clear_faults();
+    ASSERT_FALSE(r);
+    const std::string named =
+        " (stored copy " + c.stored.string() + " does not read: EOF while parsing an object at line 1 column 1)";
+    const std::string e = r.error().display();
+    EXPECT_EQ(e.substr(0, c.refetch_failure.size()), c.refetch_failure) << e;
+    ASSERT_GE(e.size(), named.size());
+    EXPECT_EQ(e.substr(e.size() - named.size()), named);
+    ASSERT_TRUE(install());
+    EXPECT_EQ(install_test::read_file(c.stored), good);
+  }
+}
+
+TEST_F(InstallWorld, AssetIndexUnlikeTheProfileSaysIsRefused) {
+  const std::string url = world().asset_index_url();
+  const std::string good = world().asset_index_bytes();
+  std::string same_size = good;
+  const std::size_t hash = same_size.find('"', same_size.find(':', same_size.find("\"hash\""))) + 1;
+  same_size[hash] = same_size[hash] == 'a' ? 'b' : 'a';
+  struct Case {
+    const char* what;
+    std::string served;
+    std::string expected;
+  } cases[] = {
+      {"another size", good + "\n",
+       "Download failed with status code: size mismatch for " + url + ": expected " + std::to_string(good.size()) +
+           " bytes, got " + std::to_string(good.size() + 1)},
+      {"the same size, other bytes", same_size,
+       "Download failed with status code: SHA-1 mismatch for " + url + ": expected " + fakeworld::sha1_hex(good) +
+           ", got " + fakeworld::sha1_hex(same_size)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(world().replace(url, c.served));
+    auto r = install();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.expected);
+    EXPECT_FALSE(fs::exists(root() / "assets/indexes" / (world().asset_index_id() + ".json")));
+  }
+  ASSERT_TRUE(world().replace(url, good));
+  ASSERT_TRUE(install());
+}
+
+TEST_F(InstallWorld, LeftoverTemporaryFilesOfAKilledRunAreRemoved) {
+  ASSERT_TRUE(install());
+  const std::string dead = "999999999";  // above any process id the system gives
+  const std::string alive = std::to_string(::getpid());
+  // The killed run was fetching an asset object: it is missing, its temporary file left beside.
+  const auto planned = world().planned_files();
+  const fs::path object = on_disk(*std::find_if(planned.begin(), planned.end(),
+                                                [](auto& f) { return f.kind == fakeworld::FileKind::Asset; }));
+  fs::remove(object);
+  const fs::path leftovers[] = {
+      runtime_folder() / ("bin/java.part-" + dead + "-0"),
+      root() / "libraries/org/lwjgl" / ("lwjgl.jar.part-" + dead + "-12"),
+      object.parent_path() / (object.filename().string() + ".part-" + dead + "-3"),
+      config().version_dir() / ("1.21.1.jar.part-" + dead + "-1"),
+  };
+  const fs::path kept[] = {
+      runtime_folder() / ("bin/java.part-" + alive + "-0"),  // a run that is still under way
+      runtime_folder() / ("bin/notes.part-" + dead),
+      runtime_folder() / ("bin/notes.part-" + dead + "-1.txt"),
+      runtime_folder() / "bin/notes.part-x-1",
+      root() / ("elsewhere.part-" + dead + "-0"),
+  };
+  for (const auto& f : leftovers) install_test::write_file(f, "partial");
+  for (const auto& f : kept) install_test::write_file(f, "keep");
+  const fs::path link = runtime_folder() / (".LICENSE.link-" + dead + "-0");
+  fs::create_symlink("../java.base/LICENSE", link);
+
+  auto r = install();
+  ASSERT_TRUE(r) << r.error().display();
+  for (const auto& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_EQ(install_test::read_file(f), "keep") << f;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(InstallWorld, SizeZeroCountsAsUnknown) {
+  fakeworld::WorldOptions o;
+  o.unknown_sizes = true;
+  make_world(o);
+  auto r = install();
+  ASSERT_TRUE(r) << r.error().display();
+  for (const auto& f : world().planned_files()) EXPECT_EQ(*mirvane::file_sha1(on_disk(f)), f.sha1) << f.url;
+}
+
+TEST_F(InstallWorld, RuntimeLinksThatLeadOutThroughOtherLinksAreRefused) {
+  using Entry = fakeworld::WorldOptions::ExtraRuntimeEntry;
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    std::string expected;
+    const char* refused;  // the link that must not be there, below the runtime folder
+  } cases[] = {
+      {"a target checked against the folder the link really lands in",
+       {Entry("d", "link", "", false, "."), Entry("d/d/d/name", "link", "", false, "../../../outside")},
+       "path escapes its folder: ../../../outside (Java runtime link d/d/d/name)", "name"},
+      {"a target that climbs out through another link",
+       {Entry("d", "link", "", false, "."), Entry("x", "link", "", false, "d/../escaped")},
+       "path escapes its folder: d/../escaped (Java runtime link x)", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeworld::WorldOptions o;
+    o.extra_runtime_entries = c.entries;
+    make_world(o);
+    fs::remove_all(root());
+    auto r = install();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_folder() / c.refused)));
+    r = install();  // and again, with the first run's links on disk
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(runtime_folder() / c.refused)));
+  }
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ jr::JavaFileManifest small_runtime() {
 std::vector<std::string> library_paths(const std::vector<DownloadJob>& plan, const fs::path& root) {
   std::vector<std::string> out;
   for (const auto& j : plan) {
-    if (j.kind.type == DownloadKind::Type::Library && j.path.string().rfind((root / "libraries").string(), 0) == 0)
-      out.push_back(j.path.lexically_relative(root / "libraries").generic_string());
+    if (j.kind.type == DownloadKind::Type::Library && j.spec.dest.string().rfind((root / "libraries").string(), 0) == 0)
+      out.push_back(j.spec.dest.lexically_relative(root / "libraries").generic_string());
   }
   return out;
 }
@@ -78,32 +78,32 @@ TEST(Plan, EmptyRootPlansEverythingInGroups) {
 
   const DownloadJob& client = plan->front();
   EXPECT_EQ(client.name, "1.21.1.jar");
-  EXPECT_EQ(client.sha1, "30c73b1c5da787909b2f73340419fdf13b9def88");
-  EXPECT_EQ(client.url, "https://piston-data.mojang.com/v1/objects/30c73b1c5da787909b2f73340419fdf13b9def88/client.jar");
-  EXPECT_EQ(client.path, tmp.path() / "versions/1.21.1/1.21.1.jar");
+  EXPECT_EQ(client.spec.sha1, "30c73b1c5da787909b2f73340419fdf13b9def88");
+  EXPECT_EQ(client.spec.url, "https://piston-data.mojang.com/v1/objects/30c73b1c5da787909b2f73340419fdf13b9def88/client.jar");
+  EXPECT_EQ(client.spec.dest, tmp.path() / "versions/1.21.1/1.21.1.jar");
   EXPECT_EQ(client.kind, DownloadKind::library());
-  EXPECT_EQ(client.size, 26836906u);
+  EXPECT_EQ(client.spec.size, 26836906u);
 
   std::vector<DownloadJob> assets((*plan).begin() + 1, (*plan).begin() + 3);
   std::sort(assets.begin(), assets.end(), [](auto& a, auto& b) { return a.name < b.name; });
   EXPECT_EQ(assets[0].name, "icons/icon_16x16.png");
-  EXPECT_EQ(assets[0].url, "https://assets.test/bb/bb22222222222222222222222222222222222222");
-  EXPECT_EQ(assets[0].path, tmp.path() / "assets/objects/bb/bb22222222222222222222222222222222222222");
+  EXPECT_EQ(assets[0].spec.url, "https://assets.test/bb/bb22222222222222222222222222222222222222");
+  EXPECT_EQ(assets[0].spec.dest, tmp.path() / "assets/objects/bb/bb22222222222222222222222222222222222222");
   EXPECT_EQ(assets[0].kind, DownloadKind::asset(false, false));
-  EXPECT_EQ(assets[0].size, 5u);
+  EXPECT_EQ(assets[0].spec.size, 5u);
 
   const DownloadJob& first_library = (*plan)[3];
   EXPECT_EQ(first_library.name, "oshi-core-6.4.10.jar");
-  EXPECT_EQ(first_library.path, tmp.path() / "libraries/com/github/oshi/oshi-core/6.4.10/oshi-core-6.4.10.jar");
-  EXPECT_EQ(first_library.sha1, "b1d8ab82d11d92fd639b56d639f8f46f739dd5fa");
-  EXPECT_EQ(first_library.size, 979212u);
+  EXPECT_EQ(first_library.spec.dest, tmp.path() / "libraries/com/github/oshi/oshi-core/6.4.10/oshi-core-6.4.10.jar");
+  EXPECT_EQ(first_library.spec.sha1, "b1d8ab82d11d92fd639b56d639f8f46f739dd5fa");
+  EXPECT_EQ(first_library.spec.size, 979212u);
 
   const DownloadJob& java = plan->back();
   EXPECT_EQ(java.name, "bin/java");
-  EXPECT_EQ(java.url, "https://rt.test/java");  // the raw form, never the lzma one
-  EXPECT_EQ(java.path, tmp.path() / "rt/bin/java");
+  EXPECT_EQ(java.spec.url, "https://rt.test/java");  // the raw form, never the lzma one
+  EXPECT_EQ(java.spec.dest, tmp.path() / "rt/bin/java");
   EXPECT_EQ(java.kind, DownloadKind::java());
-  EXPECT_EQ(java.size, 7u);
+  EXPECT_EQ(java.spec.size, 7u);
 }
 
 TEST(Plan, LibrariesFollowTheHost) {
@@ -176,13 +176,13 @@ TEST(Plan, NativeJarsFollowTheHostClassifier) {
     std::vector<vj::File> natives;
     ASSERT_TRUE(collect_library_downloads(libs, "/r", c.host, c.needed, natives, jobs));
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].path, fs::path("/r/libraries") / c.path);
+    EXPECT_EQ(jobs[0].spec.dest, fs::path("/r/libraries") / c.path);
     EXPECT_EQ(jobs[0].name, fs::path(c.path).filename().string());
     ASSERT_EQ(natives.size(), c.listed ? 1u : 0u);
     if (c.listed) {
       EXPECT_EQ(natives[0].path, (fs::path("/r/libraries") / c.path).string());
-      EXPECT_EQ(natives[0].url, jobs[0].url);
-      EXPECT_EQ(natives[0].sha1, jobs[0].sha1);
+      EXPECT_EQ(natives[0].url, jobs[0].spec.url);
+      EXPECT_EQ(natives[0].sha1, jobs[0].spec.sha1);
     }
   }
 }
@@ -203,7 +203,7 @@ TEST(Plan, LibrariesWithoutDownloadsOrPathGiveNothing) {
   ASSERT_TRUE(collect_library_downloads(libs, "/r", ostrel::linux_platform(), true, natives, jobs));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].name, "");
-  EXPECT_EQ(jobs[0].size, std::nullopt);  // a size of 0 is a size nobody knows
+  EXPECT_EQ(jobs[0].spec.size, std::nullopt);  // a size of 0 is a size nobody knows
 }
 
 TEST(Plan, ClientJarInPlace) {
@@ -238,7 +238,7 @@ TEST(Plan, RuntimeJobsOnlyForFilesWithDownloads) {
   std::vector<DownloadJob> jobs;
   ASSERT_TRUE(collect_java_file_downloads(small_runtime(), "/rt/java-runtime-delta", jobs));
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].path, fs::path("/rt/java-runtime-delta/bin/java"));
+  EXPECT_EQ(jobs[0].spec.dest, fs::path("/rt/java-runtime-delta/bin/java"));
 }
 
 TEST(Plan, JavaRuntimeManifestFromTheRealListing) {

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/config.h"
+#include "mirvane/install/loader.h"
 #include "tests/support/files.h"
 
 namespace install_test {
@@ -22,17 +23,20 @@ inline std::string upstream(const std::string& relative) {
   return read_file(fs::path(OSTREL_UPSTREAM_FIXTURES) / relative);
 }
 
-// A loader that records its merges and appends a library and a main class of its own.
-class TestLoader : public mirvane::loader::Loader {
+// A loader that records its merges (and, with `seen`, the configuration the last one received)
+// and appends a library and a main class of its own.
+class TestLoader : public mirvane::install::Loader {
  public:
-  explicit TestLoader(std::string version, int* merges = nullptr) : version_(std::move(version)), merges_(merges) {}
-  mirvane::loader::MergeResult merge(const mirvane::install::Config& config, mirvane::version_json::VersionMeta meta,
+  explicit TestLoader(std::string version, int* merges = nullptr, mirvane::install::Config* seen = nullptr)
+      : version_(std::move(version)), merges_(merges), seen_(seen) {}
+  mirvane::install::MergeResult merge(const mirvane::install::Config& config, mirvane::version_json::VersionMeta meta,
                                      mirvane::install::GameEventEmitter*) const override;
   std::string version() const override { return version_; }
 
  private:
   std::string version_;
   int* merges_;
+  mirvane::install::Config* seen_;
 };
 
 }  // namespace install_test

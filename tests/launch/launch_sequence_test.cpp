@@ -9,7 +9,6 @@
 
 #include "src/game/float_text.h"
 #include "mirvane/loader/select.h"
-#include "src/game/launch_loader.h"
 #include "tests/support/recording_app.h"
 #include "tests/support/temp_home.h"
 
@@ -117,9 +116,10 @@ TEST(Loader, NeoForgeByAnyCaseUnknownNamesFail) {
   EXPECT_EQ(unknown.error(), "Unsupported mod loader: NeoForged");
 }
 
-TEST(Loader, TheInstallOptionsRunTheProcessors) {
-  const install::InstallOptions o = launch_install_options();
-  EXPECT_TRUE(o.processors);
+TEST(Loader, TheLaunchInstallsNativesAndRunsTheProcessors) {
+  const LaunchOptions o = standard_launch_options(mirvane::Endpoints::defaults());
+  EXPECT_TRUE(o.install.natives);
+  EXPECT_TRUE(o.install.processors);
 }
 
 TEST(Sequence, ThreeFailedAttemptsOverTheNetworkGiveEveryLineInOrder) {

@@ -12,7 +12,6 @@
 #include "mirvane/json/value.h"
 #include "platform/system_info.h"
 #include "src/commands/commands.h"
-#include "src/game/launch_loader.h"
 #include "src/game/launch_sequence.h"
 #include "src/game/running_game.h"
 #include "tests/fakeworld/fakeworld.h"
@@ -105,7 +104,6 @@ class LaunchWorld : public ::testing::Test {
     LaunchOptions o;
     o.loader.reset();
     o.endpoints = world_.endpoints();
-    o.install = launch_install_options();
     o.install.downloads.retry_delay = std::chrono::milliseconds(20);
     o.retry_delay = std::chrono::milliseconds(10);
     o.directories = [this] {

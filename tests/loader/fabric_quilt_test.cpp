@@ -110,7 +110,7 @@ TEST(FabricLikeMerge, LaunchProfileLibrariesAsTheProfileStoresThem) {
        R"({"downloads":{"artifact":{"sha1":"s","size":5,"url":"https://m/a/b/c/1/c-1.jar","path":"a/b/c/1/c-1.jar"}},)"
        R"("name":"a.b:c:1","skip_args":false})"},
       {"url ending in a slash", R"({"name":"a:c:1","url":"https://m/","sha1":"s","size":5})",
-       R"({"downloads":{"artifact":{"sha1":"s","size":5,"url":"https://m//a/c/1/c-1.jar","path":"a/c/1/c-1.jar"}},)"
+       R"({"downloads":{"artifact":{"sha1":"s","size":5,"url":"https://m/a/c/1/c-1.jar","path":"a/c/1/c-1.jar"}},)"
        R"("name":"a:c:1","skip_args":false})"},
       {"no sha1 and no size", R"({"name":"a:c:1:natives@zip","url":"https://m"})",
        R"({"downloads":{"artifact":{"sha1":"","size":0,"url":"https://m/a/c/1/c-1-natives.zip",)"
@@ -214,7 +214,7 @@ class MetadataMerge : public ::testing::TestWithParam<LoaderMeta::Flavor> {
   bool fabric() const { return GetParam() == LoaderMeta::Flavor::Fabric; }
   std::string loader_name() const { return fabric() ? "fabric" : "quilt"; }
 
-  MergeResult merge(std::string_view loader_version, vj::VersionMeta meta,
+  mirvane::install::MergeResult merge(std::string_view loader_version, vj::VersionMeta meta,
                     mirvane::install::GameEventEmitter* emitter = nullptr) {
     auto loader = select_mod_loader(loader_name(), loader_version);
     EXPECT_TRUE(loader);
@@ -264,8 +264,9 @@ TEST_P(MetadataMerge, TheMergedProfile) {
         std::nullopt};
     EXPECT_EQ(mirvane::json::write_json(got), mirvane::json::write_json(want));
   }
-  EXPECT_EQ(merged->libraries.at(2).downloads->artifact->url.find("/maven//"), meta_.base_url().size())
-      << "a url ending in '/' keeps both slashes";
+  const std::string& slash_url = merged->libraries.at(2).downloads->artifact->url;
+  EXPECT_EQ(slash_url.find("/maven/"), meta_.base_url().size());
+  EXPECT_EQ(slash_url.find("//", meta_.base_url().size()), std::string::npos) << "a url ending in '/' gets no second slash";
 
   ASSERT_TRUE(merged->arguments);
   EXPECT_EQ(texts(merged->arguments->jvm), concat(texts(before.arguments->jvm), meta_.jvm_arguments()));

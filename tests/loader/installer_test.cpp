@@ -64,7 +64,7 @@ class InstallerMergeWorld : public ::testing::Test {
   std::size_t jar_requests() { return maven_.server().requests(kInstallerPath); }
   std::size_t sha1_requests() { return maven_.server().requests(std::string(kInstallerPath) + ".sha1"); }
 
-  MergeResult merge(const InstallerFlavor& flavor = neoforge_installer()) {
+  mirvane::install::MergeResult merge(const InstallerFlavor& flavor = neoforge_installer()) {
     InstallerDownloadOptions download;
     download.idle_timeout = std::chrono::milliseconds(500);
     return merge_installer(flavor, NeoForgeMaven::kLoaderVersion, config_, vanilla(), emitter_.get(), temp(), download);
@@ -143,6 +143,20 @@ TEST_F(InstallerMergeWorld, CachedDocumentsStillNeedTheJar) {
                                        "neoforge-installer-extracts-1.21.1-client.lzma"));
 }
 
+TEST_F(InstallerMergeWorld, DamagedCachedDocumentsAreTakenFromTheJarAgain) {
+  ASSERT_TRUE(merge());
+  const fs::path copies[] = {cache() / (std::string("installer-") + kId + ".json"),
+                             cache() / (std::string("version-") + kId + ".json")};
+  for (const auto& copy : copies) {
+    SCOPED_TRACE(copy.filename().string());
+    const std::string good = read_file(copy);
+    write_file(copy, good.substr(0, good.size() / 2));  // cut short
+    auto again = merge();
+    ASSERT_TRUE(again) << again.error().display();
+    EXPECT_EQ(read_file(copy), good);
+  }
+}
+
 TEST_F(InstallerMergeWorld, JarsNotToTrustAreReplaced) {
   struct Row {
     const char* what;
@@ -203,9 +217,6 @@ TEST_F(InstallerMergeWorld, Failures) {
        "Download failed with status code: 404 Not Found"},
       {"a stalled body", [&] { maven_.server().set_fault(kInstallerPath, fakeworld::Fault::stall()); },
        "Timeout error"},
-      {"a damaged cached profile",
-       [&] { write_file(cache() / (std::string("installer-") + kId + ".json"), "{\"libraries\":["); },
-       "EOF while parsing a list at line 1 column 14"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

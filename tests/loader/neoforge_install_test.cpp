@@ -15,7 +15,6 @@
 #include "mirvane/install/install_game.h"
 #include "mirvane/launch/game_process.h"
 #include "mirvane/loader/neoforge/neoforge.h"
-#include "mirvane/loader/processors.h"
 #include "mirvane/metadata/version_meta.h"
 #include "tests/archive/zip_writer.h"
 #include "tests/fakeworld/fakeworld.h"
@@ -67,7 +66,6 @@ class NeoForgeInstall : public ::testing::Test {
     InstallOptions o;
     o.downloads.retry_delay = std::chrono::milliseconds(20);
     o.downloads.idle_timeout = std::chrono::milliseconds(3000);
-    o.processors = mirvane::loader::run_processors_step;
     return install_game(config(), nullptr, o);
   }
 

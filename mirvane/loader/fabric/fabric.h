@@ -8,16 +8,16 @@
 #include <string_view>
 
 #include "mirvane/core/endpoints.h"
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 
 namespace mirvane::loader {
 
-class Fabric final : public Loader {
+class Fabric final : public install::Loader {
  public:
   explicit Fabric(std::string version) : version_(std::move(version)) {}
 
   // merge_fabric_profile with this loader version; the emitter is not used.
-  MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
+  install::MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
                     install::GameEventEmitter* emitter) const override;
   std::string version() const override { return version_; }
 
@@ -31,9 +31,9 @@ std::string fabric_meta_url(const Endpoints& endpoints);
 // merge_metadata_profile against fabric_meta_url(config.endpoints) with the Fabric loader list;
 // an unlisted loader version is "Unknown Fabric Loader version", an unlisted game version
 // "Unknown Fabric version".
-MergeResult merge_fabric_profile(std::string_view loader_version, const install::Config& config,
+install::MergeResult merge_fabric_profile(std::string_view loader_version, const install::Config& config,
                                  version_json::VersionMeta vanilla);
 
-std::unique_ptr<Loader> box_fabric_loader(std::string version);
+std::unique_ptr<install::Loader> box_fabric_loader(std::string version);
 
 }  // namespace mirvane::loader

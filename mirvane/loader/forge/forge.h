@@ -5,17 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 
 namespace mirvane::loader {
 
-class Forge final : public Loader {
+class Forge final : public install::Loader {
  public:
   explicit Forge(std::string version) : version_(std::move(version)) {}
 
   // merge_installer with the Forge names, the installer of the version id, and the system's
   // temporary folder for the jar.
-  MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
+  install::MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
                     install::GameEventEmitter* emitter) const override;
   std::string version() const override { return version_; }
 
@@ -23,6 +23,6 @@ class Forge final : public Loader {
   std::string version_;
 };
 
-std::unique_ptr<Loader> box_forge_loader(std::string version);
+std::unique_ptr<install::Loader> box_forge_loader(std::string version);
 
 }  // namespace mirvane::loader

@@ -5,11 +5,11 @@
 
 namespace mirvane::loader {
 
-MergeResult NeoForge::merge(const install::Config& config, version_json::VersionMeta meta,
+install::MergeResult NeoForge::merge(const install::Config& config, version_json::VersionMeta meta,
                             install::GameEventEmitter* emitter) const {
   return merge_installer(neoforge_installer(), version_, config, std::move(meta), emitter, ostrel::temp_dir());
 }
 
-std::unique_ptr<Loader> box_neoforge_loader(std::string version) { return std::make_unique<NeoForge>(std::move(version)); }
+std::unique_ptr<install::Loader> box_neoforge_loader(std::string version) { return std::make_unique<NeoForge>(std::move(version)); }
 
 }  // namespace mirvane::loader

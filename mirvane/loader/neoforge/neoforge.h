@@ -4,17 +4,17 @@
 #include <memory>
 #include <string>
 
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 
 namespace mirvane::loader {
 
-class NeoForge final : public Loader {
+class NeoForge final : public install::Loader {
  public:
   explicit NeoForge(std::string version) : version_(std::move(version)) {}
 
   // merge_installer with the NeoForge names, the installer of the loader version, and the
   // system's temporary folder for the jar.
-  MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
+  install::MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
                     install::GameEventEmitter* emitter) const override;
   std::string version() const override { return version_; }
 
@@ -22,6 +22,6 @@ class NeoForge final : public Loader {
   std::string version_;
 };
 
-std::unique_ptr<Loader> box_neoforge_loader(std::string version);
+std::unique_ptr<install::Loader> box_neoforge_loader(std::string version);
 
 }  // namespace mirvane::loader

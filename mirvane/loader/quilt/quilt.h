@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "mirvane/core/endpoints.h"
-#include "mirvane/loader/loader.h"
+#include "mirvane/install/loader.h"
 
 namespace mirvane::loader {
 
-class Quilt final : public Loader {
+class Quilt final : public install::Loader {
  public:
   explicit Quilt(std::string version) : version_(std::move(version)) {}
 
   // merge_quilt_profile with this loader version; the emitter is not used.
-  MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
+  install::MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
                     install::GameEventEmitter* emitter) const override;
   std::string version() const override { return version_; }
 
@@ -30,9 +30,9 @@ std::string quilt_meta_url(const Endpoints& endpoints);
 // merge_metadata_profile against quilt_meta_url(config.endpoints) with the Quilt loader list; an
 // unlisted loader version is "Unknown Quilt Loader version", an unlisted game version
 // "Unknown Quilt version".
-MergeResult merge_quilt_profile(std::string_view loader_version, const install::Config& config,
+install::MergeResult merge_quilt_profile(std::string_view loader_version, const install::Config& config,
                                 version_json::VersionMeta vanilla);
 
-std::unique_ptr<Loader> box_quilt_loader(std::string version);
+std::unique_ptr<install::Loader> box_quilt_loader(std::string version);
 
 }  // namespace mirvane::loader

@@ -10,7 +10,7 @@
 
 #include "mirvane/core/maven.h"
 #include "mirvane/install/config.h"
-#include "mirvane/loader/processors.h"
+#include "mirvane/install/processors.h"
 #include "tests/archive/zip_writer.h"
 #include "tests/fakeworld/fixtures.h"
 #include "tests/fakeworld/neoforge_maven.h"
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace vj = mirvane::version_json;
-using namespace mirvane::loader;
+using namespace mirvane::install;
 using archive_test::read_file;
 using archive_test::write_file;
 using mirvane::ErrorKind;
@@ -267,7 +267,7 @@ TEST_F(ProcessorRun, WhatStopsTheStep) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     vj::VersionMeta profile = profile_;
-    mirvane::install::Config config = config_.without_loader();
+    mirvane::install::Config config = config_;
     profile.processors = std::vector<vj::Processor>{processor({}, std::nullopt, false, row.jar)};
     if (row.change) row.change(profile, config);
     auto r = run_processors(profile, config);

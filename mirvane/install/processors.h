@@ -12,11 +12,11 @@
 #include <unordered_map>
 
 #include "mirvane/core/error.h"
-#include "mirvane/install/install_game.h"
+#include "mirvane/install/config.h"
 #include "mirvane/metadata/version_meta.h"
 #include "platform/result.h"
 
-namespace mirvane::loader {
+namespace mirvane::install {
 
 // The file of one class path coordinate below `libraries_dir`, as text; nothing when the
 // coordinate cannot be read or its place would leave the folder.
@@ -51,9 +51,7 @@ ostrel::Result<std::string, MirvaneError> read_main_class(std::string_view manif
 // the profile has no "javaVersion"); its arguments are "-cp", the class path entries and the jar
 // joined with the host's separator, the main class, then the filled-in arguments. Standard output
 // is read and dropped, standard error kept (decoded as UTF-8, bad bytes as U+FFFD).
-ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& profile, const install::Config& config);
+ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& profile, const Config& config);
 
-// run_processors as the install's step 15: install::InstallOptions::processors.
-install::StepResult run_processors_step(const install::InstallContext& ctx, version_json::VersionMeta& profile);
 
-}  // namespace mirvane::loader
+}  // namespace mirvane::install

@@ -1,13 +1,13 @@
-#include "mirvane/loader/processors.h"
+#include "mirvane/install/processors.h"
 
 #include "mirvane/archive/jar.h"
 #include "mirvane/core/maven.h"
-#include "mirvane/install/config.h"
+#include "mirvane/install/install_game.h"
 #include "platform/checked_join.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
 
-namespace mirvane::loader {
+namespace mirvane::install {
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,7 @@ std::string bracketed(std::string_view text, const fs::path& libraries_dir) {
 }
 
 ostrel::Result<void, MirvaneError> run_one(version_json::Processor& processor, const version_json::VersionMeta& profile,
-                                           const install::Config& config, const fs::path& libraries_dir) {
+                                           const Config& config, const fs::path& libraries_dir) {
   const char separator = config.host.classpath_separator;
   std::string classpath;
   bool first = true;
@@ -114,7 +114,7 @@ ostrel::Result<std::string, MirvaneError> read_main_class(std::string_view manif
   return ostrel::fail(MirvaneError::not_found("Main-Class of processor"));
 }
 
-ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& profile, const install::Config& config) {
+ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& profile, const Config& config) {
   if (!profile.processors) return {};
   if (!profile.data) return ostrel::fail(MirvaneError::not_found("Forge Installer Data"));
   const fs::path libraries_dir = config.root_dir / "libraries";
@@ -125,8 +125,8 @@ ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& pro
   return {};
 }
 
-install::StepResult run_processors_step(const install::InstallContext& ctx, version_json::VersionMeta& profile) {
+StepResult run_processors_step(const InstallContext& ctx, version_json::VersionMeta& profile) {
   return run_processors(profile, ctx.config);
 }
 
-}  // namespace mirvane::loader
+}  // namespace mirvane::install
