@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,11 @@ struct View {
   WebKitWebView* web = nullptr;
   WebKitUserContentManager* content = nullptr;  // set when the view has the bridge
   std::vector<Listener> listeners;
+  // The events owed to the page, in order, each the object text {handler, event, id, payload}; and
+  // whether a batch of them is on its way to the page (services/event.cpp).
+  std::deque<std::string> outbox;
+  bool batch_in_flight = false;
+  unsigned long page = 0;  // counts the view's page loads
   // A window that is not one of the application's (the sign-in window): its record, and the
   // ephemeral web context that only it uses.
   config::WindowConfig own_config;

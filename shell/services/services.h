@@ -40,9 +40,14 @@ void secrets_service(Shell& shell, const std::string& cmd, const Args& args, Res
 // Rejects with "Command plugin:{service}|{cmd} is not available in this application".
 void reject_unavailable(Resolver& r, std::string_view service, std::string_view cmd);
 
-// Pushes an event to the listeners of every view (or of the view labelled `only_label`).
+// Pushes an event to the listeners of every view (or of the view labelled `only_label`): it joins
+// each such view's outbox, which reaches the page in batches, in order.
 void deliver_event(Shell& shell, const std::string& event, const std::string& payload,
                    const std::optional<std::string>& only_label);
+
+// A new page has started in `view`: it has no event subscriptions yet, and the events owed to the
+// page before it are dropped.
+void new_page(View& view);
 
 // Opens `uri` with the system's default handler; an error text on failure.
 std::optional<std::string> open_with_system(const std::string& uri);

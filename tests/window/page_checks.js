@@ -41,6 +41,32 @@
     return;
   }
 
+  if (mode === "burst") {
+    // 100,000 lines pushed at once: every one arrives, in order, while calls made meanwhile are
+    // answered promptly.
+    let count = 0, inOrder = true;
+    window.addEventListener("ostrel:event", (e) => {
+      if (e.detail.payload.message !== "burst " + count) inOrder = false;
+      count++;
+    });
+    await call("plugin:event|listen", { event: "logs", target: { kind: "Any" }, handler: 1 });
+    log("burst_started", await call("probe_emit_burst"));
+    const t0 = performance.now();
+    let slowest = 0, calls = 0;
+    while (count < 100000 && performance.now() - t0 < 60000) {
+      const t = performance.now();
+      await call("plugin:app|name");
+      slowest = Math.max(slowest, performance.now() - t);
+      calls++;
+      await sleep(50);
+    }
+    console.log("burst figures: " + JSON.stringify({ ms: Math.round(performance.now() - t0), calls, slowest: Math.round(slowest) }));
+    log("burst", { count, inOrder, answeredWithin1s: slowest < 1000 });
+    log("ready", true);
+    await call("plugin:window|close", { label: "main" });
+    return;
+  }
+
   // Let the front end render first.
   await sleep(1000);
   log("version", await call("plugin:app|version"));
@@ -93,6 +119,13 @@
   log("nul_service", await call("plugin:app|version\u0000x"));
   log("wide_text", await call("get_system_ram", { pad: "\u00e9".repeat(600000) }));
   log("raw_nul", answer(await send('{"cmd":"get_system_ram"}\u0000')));
+  // Text that is not well-formed UTF-16 (a lone surrogate anywhere) is refused whole; a pair is text.
+  const surrogates = [];
+  for (const m of ['{"cmd":"plugin:app|version"}\ud800 junk', '{"cmd":"plugin:app|version"}\udc00',
+                   '{"cmd":"plugin:app|version","args":{"pad":"\udfff\ud800"}}',
+                   '{"cmd":"plugin:app|version","args":{"pad":"\ud83d\ude00"}}'])
+    surrogates.push(answer(await send(m)));
+  log("surrogates", surrogates);
   log("not_json", answer(await send("get_system_ram")));
   log("no_cmd", answer(await send('{"args":{}}')));
   log("after_hostile", await timed(() => call("plugin:app|version")));
