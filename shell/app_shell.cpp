@@ -66,6 +66,11 @@ gboolean drain_queue(gpointer queue) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean drain_queue_background(gpointer queue) {
+  static_cast<MainQueue*>(queue)->drain_background();
+  return G_SOURCE_REMOVE;
+}
+
 WebKitWebContext* make_web_context(Shell& shell) {
   // Website data (local storage, caches) lives in folders named after the identifier.
   const std::string& id = shell.ctx.config.identifier;
@@ -106,8 +111,10 @@ void Builder::run(config::AppContext context) {
   shell->services.emplace_back("secrets");  // the shell's own protected storage
   for (const auto& p : plugins_) shell->services.push_back(p);
   shell->handler = handler_;
+  // The background drains yield to WebKit's own messages and to drawing.
   shell->queue = std::make_unique<MainQueue>(
-      [shell] { g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, shell->queue.get(), nullptr); });
+      [shell] { g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, shell->queue.get(), nullptr); },
+      [shell] { g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drain_queue_background, shell->queue.get(), nullptr); });
   shell->handle = make_app_handle(*shell);
 
   g_set_prgname(shell->ctx.config.identifier.c_str());

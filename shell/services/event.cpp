@@ -134,8 +134,8 @@ void event_service(Shell& shell, View& view, const std::string& cmd, const Args&
   const Args* payload = args.find("payload");
   std::string payload_json = payload ? mirvane::json::write_json(*payload) : "null";
   std::optional<std::string> only = cmd == "emit_to" ? emit_target(args) : std::nullopt;
-  // Through the queue, so the page's own events keep their place among pushed ones.
-  shell.queue->push([&shell, name = *event, payload_json, only] {
+  // Through the queue's event lane, so the page's own events keep their place among pushed ones.
+  shell.queue->push_event([&shell, name = *event, payload_json, only] {
     deliver_event(shell, name, payload_json, only);
   });
   r.resolve("null");
