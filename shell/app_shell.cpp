@@ -79,6 +79,10 @@ WebKitWebContext* make_web_context(Shell& shell) {
   GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data.get());
+  // The pages come from the program itself, and every page change is a full page load that never
+  // goes back: no memory cache of earlier pages' resources and no back-forward cache of whole
+  // earlier pages, which the web process would otherwise keep growing over page loads.
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(ctx, shell);
   return ctx;
 }
