@@ -59,8 +59,15 @@ void send_batch(View& view) {
   }
   script += "]);";
   view.batch_in_flight = true;
+  view.handed += count;
   webkit_web_view_evaluate_javascript(view.web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, on_batch_done, new BatchDone{view.shell, view.id, view.page});
+  // The answers that waited for these events follow them to the page.
+  while (!view.held_answers.empty() && view.held_answers.front().first <= view.handed) {
+    auto answer = std::move(view.held_answers.front().second);
+    view.held_answers.pop_front();
+    answer();
+  }
 }
 
 }  // namespace
@@ -78,11 +85,20 @@ void deliver_event(Shell& shell, const std::string& event, const std::string& pa
   }
 }
 
+void after_events(View& view, std::function<void()> answer) {
+  if (view.outbox.empty() || view.outbox.size() > kBatchEvents) return answer();
+  view.held_answers.emplace_back(view.handed + view.outbox.size(), std::move(answer));
+}
+
 void new_page(View& view) {
   view.listeners.clear();
   view.outbox.clear();
   view.batch_in_flight = false;
   ++view.page;
+  // Answers for the page that has gone are not held for its dropped events.
+  auto held = std::move(view.held_answers);
+  view.held_answers.clear();
+  for (auto& [count, answer] : held) answer();
 }
 
 namespace {

@@ -17,6 +17,8 @@
     window.addEventListener("ostrel:event", (e) => got.push(e.detail.payload));
     await call("plugin:event|listen", { event: "probe", target: { kind: "Any" }, handler: 1 });
     log("emit_threads", await call("probe_emit_threads"));
+    // The events sent before the answer reach the page before it.
+    log("events_before_answer", got.length);
     for (let i = 0; i < 50 && got.length < 800; i++) await sleep(100);
     const next = [0, 0, 0, 0];
     let inOrder = true;

@@ -124,6 +124,7 @@ fi
 if [ "$MODE" = threads ]; then
   expect emit_threads '{"ok":true,"v":"done"}'
   expect events_in_order '{"count":800,"inOrder":true}'
+  expect events_before_answer '800'
   expect worker_answer '{"ok":true,"v":{"x":[1,"ü"]}}'
   expect reject_value '{"ok":false,"v":false}'
   expect throwing '{"ok":false,"v":"Command probe_throw failed: boom"}'
