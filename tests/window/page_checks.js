@@ -43,6 +43,30 @@
     return;
   }
 
+  if (mode === "history") {
+    // Away to another page and back: the first page loads afresh, it is not kept for the way back.
+    const step = sessionStorage.getItem("history-step");
+    const finish = async (fromCache) => {
+      log("back_from_cache", fromCache);
+      log("ready", true);
+      await call("plugin:window|close", { label: "main" });
+    };
+    window.addEventListener("pageshow", (e) => {
+      if (e.persisted) void finish(true);
+    });
+    await sleep(300);
+    if (!step) {
+      sessionStorage.setItem("history-step", "away");
+      location.assign("/second");
+    } else if (step === "away") {
+      sessionStorage.setItem("history-step", "back");
+      history.back();
+    } else {
+      await finish(false);
+    }
+    return;
+  }
+
   if (mode === "burst") {
     // 100,000 lines pushed at once: every one arrives, in order, while calls made meanwhile are
     // answered promptly.

@@ -10,6 +10,8 @@
 #   context-fail  a failing context build: status 101, one line on standard error, no window
 #   burst         (with ostrel-launcher-probe) 100,000 "logs" events pushed at once all reach the
 #                 page in order, and a bridge call made meanwhile is answered within 1 s
+#   history       (with ostrel-launcher-probe) a page left for another and gone back to loads afresh:
+#                 no earlier page is kept in memory for the way back
 #   threads       (with ostrel-launcher-probe and its stand-in page) answers and events from worker
 #                 threads: each thread's events arrive in order, rejections carry JSON values; a
 #                 request the scheme finds nothing for gets 404; and the folder picker (cancelled,
@@ -56,6 +58,7 @@ case "$MODE" in
   no-stdout) PAGE_MODE=close-now ;;
   threads) PAGE_MODE=threads ;;
   burst) PAGE_MODE=burst ;;
+  history) PAGE_MODE=history ;;
   *) echo "unknown mode $MODE"; exit 2 ;;
 esac
 mkdir -p "$T/pick me"
@@ -112,6 +115,12 @@ if [ "$MODE" = no-stdout ]; then
   exit 0
 fi
 
+
+if [ "$MODE" = history ]; then
+  expect back_from_cache 'false'
+  echo "PASS history"
+  exit 0
+fi
 
 if [ "$MODE" = burst ]; then
   expect burst_started '{"ok":true,"v":"started"}'
