@@ -4,8 +4,9 @@
 // Events reach a page in batches: each view keeps the events owed to its page in order (its
 // outbox) and hands them over as one script per batch, which dispatches them one after another.
 // At most one batch per view is on its way; the next one leaves when the page has run it. So a
-// burst of events costs the page a few large scripts instead of one script per event, and the
-// answers to the page's calls, which do not wait for the outbox, reach it between two batches.
+// burst of events costs the page a few large scripts instead of one script per event. An answer to
+// one of the page's calls follows the events sent before it (after_events), unless more than a
+// batch of them waits: then it reaches the page between two batches.
 #include <cmath>
 #include <memory>
 
