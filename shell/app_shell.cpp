@@ -58,6 +58,11 @@ gboolean drain_queue(gpointer queue) {
   return G_SOURCE_REMOVE;
 }
 
+gboolean drain_queue_background(gpointer queue) {
+  static_cast<MainQueue*>(queue)->drain_background();
+  return G_SOURCE_REMOVE;
+}
+
 WebKitWebContext* make_web_context(Shell& shell) {
   // Website data (local storage, caches) lives in folders named after the identifier.
   const std::string& id = shell.ctx.config.identifier;
@@ -66,6 +71,10 @@ WebKitWebContext* make_web_context(Shell& shell) {
   GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
   WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(data.get());
+  // The pages come from the program itself, and every page change is a full page load that never
+  // goes back: no memory cache of earlier pages' resources and no back-forward cache of whole
+  // earlier pages, which the web process would otherwise keep growing over page loads.
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(ctx, shell);
   return ctx;
 }
@@ -98,8 +107,10 @@ void Builder::run(config::AppContext context) {
   shell->services.emplace_back("secrets");  // the shell's own protected storage
   for (const auto& p : plugins_) shell->services.push_back(p);
   shell->handler = handler_;
+  // The background drains yield to WebKit's own messages and to drawing.
   shell->queue = std::make_unique<MainQueue>(
-      [shell] { g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, shell->queue.get(), nullptr); });
+      [shell] { g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, shell->queue.get(), nullptr); },
+      [shell] { g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drain_queue_background, shell->queue.get(), nullptr); });
   shell->handle = make_app_handle(*shell);
 
   g_set_prgname(shell->ctx.config.identifier.c_str());

@@ -16,14 +16,17 @@ namespace {
 
 using bridge::Resolver;
 
-// An answer still owed to the page. The WebKit objects are released on the main thread only.
+// An answer still owed to the page of the view `view`. The WebKit objects are released on the
+// main thread only.
 struct PendingReply {
   ScriptReplyPtr reply;
   GObjectPtr<JSCContext> context;
   MainQueue* queue;
+  Shell* shell;
+  bridge::WindowId view;
 
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, MainQueue* q)
-      : reply(webkit_script_message_reply_ref(r)), context(ref_object(c)), queue(q) {}
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, Shell& s, bridge::WindowId v)
+      : reply(webkit_script_message_reply_ref(r)), context(ref_object(c)), queue(s.queue.get()), shell(&s), view(v) {}
   ~PendingReply() {
     if (g_main_context_is_owner(g_main_context_default())) return;  // the members release them
     queue->push([r = reply.release(), c = context.release()] {
@@ -36,14 +39,19 @@ struct PendingReply {
 };
 
 // Every reply is kReplyMark followed by {"ok": bool, "v": value} (ui/src/lib/ipc.ts reads it).
-Resolver make_resolver(MainQueue& queue, std::shared_ptr<PendingReply> pending) {
-  return Resolver([&queue, pending](bool ok, std::string json) mutable {
-    // Answers from any thread go through the one FIFO into the main loop.
-    queue.push([pending, ok, json = std::move(json)] {
-      std::string envelope = std::string(kReplyMark) + "{\"ok\":" + (ok ? "true" : "false") + ",\"v\":" +
-                             (json.empty() ? "null" : json) + "}";
-      GObjectPtr<JSCValue> v(jsc_value_new_string(pending->context.get(), envelope.c_str()));
-      webkit_script_message_reply_return_value(pending->reply.get(), v.get());
+Resolver make_resolver(std::shared_ptr<PendingReply> pending) {
+  return Resolver([pending](bool ok, std::string json) mutable {
+    // Answers from any thread go through the main queue into the main loop, and there follow the
+    // events sent before them.
+    pending->queue->push([pending, ok, json = std::move(json)] {
+      auto answer = [pending, ok, json] {
+        std::string envelope = std::string(kReplyMark) + "{\"ok\":" + (ok ? "true" : "false") + ",\"v\":" +
+                               (json.empty() ? "null" : json) + "}";
+        GObjectPtr<JSCValue> v(jsc_value_new_string(pending->context.get(), envelope.c_str()));
+        webkit_script_message_reply_return_value(pending->reply.get(), v.get());
+      };
+      if (View* view = pending->shell->find_view(pending->view)) return services::after_events(*view, answer);
+      answer();
     });
   });
 }
@@ -79,8 +87,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
                            gpointer data) {
   auto* view = static_cast<View*>(data);
   Shell& shell = *view->shell;
-  Resolver resolver = make_resolver(
-      *shell.queue, std::make_shared<PendingReply>(reply, jsc_value_get_context(message), shell.queue.get()));
+  Resolver resolver = make_resolver(std::make_shared<PendingReply>(reply, jsc_value_get_context(message), shell, view->id));
 
   std::optional<std::string> text = message_text(message);
   if (!text) {

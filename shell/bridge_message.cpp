@@ -57,9 +57,11 @@ std::string too_large_refusal() {
   return std::string(kInvalidMessage) + "larger than " + std::to_string(kMaxBridgeMessage) + " bytes";
 }
 
+std::string not_text_refusal() { return std::string(kInvalidMessage) + "not UTF-8 text"; }
+
 Result<BridgeMessage, std::string> read_bridge_message(std::string_view text) {
   if (text.size() > kMaxBridgeMessage) return fail(too_large_refusal());
-  if (!is_valid_utf8(text)) return refuse("not UTF-8 text");
+  if (!is_valid_utf8(text)) return fail(not_text_refusal());
 
   Reader r(text, Input::Text);
   std::optional<std::string> name;

@@ -38,10 +38,12 @@ struct BridgeMessage {
 //   "`bytes` is not base64"
 Result<BridgeMessage, std::string> read_bridge_message(std::string_view text);
 
-// The refusal for a message that is not a string (the bridge does not look into it), and for one
-// longer than kMaxBridgeMessage bytes.
+// The refusal for a message that is not a string (the bridge does not look into it), for one
+// longer than kMaxBridgeMessage bytes, and for one that is not text (not UTF-8, or holding a lone
+// surrogate).
 std::string not_a_string_refusal();
 std::string too_large_refusal();
+std::string not_text_refusal();
 
 // The arguments of a service command as a value tree (members in the order sent, nesting limited
 // to 127 levels); an empty object for a byte payload. Refusals as above.

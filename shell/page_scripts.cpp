@@ -24,6 +24,8 @@ constexpr const char* kRelay = R"JS((function () {
     var id = d.id, message = d.message;
     if (typeof message !== "string") return refuse(id, __NOT_STRING__);
     if (message.length > LIMIT) return refuse(id, __TOO_LARGE__);
+    // A lone surrogate has no UTF-8 form: the text would reach the bridge cut short there.
+    if (/\p{Cs}/u.test(message)) return refuse(id, __NOT_TEXT__);
     channel.postMessage(message).then(function (reply) { answer(id, reply); },
                                       function (err) { refuse(id, String(err)); });
   });
@@ -57,6 +59,7 @@ std::string bridge_relay_script(bool with_opener) {
   replace(script, "__CALL__", json_quote(kCallEvent));
   replace(script, "__NOT_STRING__", json_quote(not_a_string_refusal()));
   replace(script, "__TOO_LARGE__", json_quote(too_large_refusal()));
+  replace(script, "__NOT_TEXT__", json_quote(not_text_refusal()));
   replace(script, "__OPENER__", with_opener ? "true" : "false");
   return script;
 }

@@ -6,9 +6,9 @@
 // one (a 10 MB typed array) takes minutes and gigabytes. The page asks the relay script of that
 // world instead, with the DOM event kCallEvent {detail: {id, message}} dispatched cancelable on
 // window (`id` a number or a string, unique among the page's calls); the relay cancels it (so the
-// page knows the bridge took the call), forwards `message` only when it is a string no longer
-// than the limit, and answers with kReplyEvent {detail: {id, reply}}, `reply` being kReplyMark
-// followed by {"ok": bool, "v": value}.
+// page knows the bridge took the call), forwards `message` only when it is well-formed text (a
+// string without a lone surrogate) no longer than the limit, and answers with kReplyEvent
+// {detail: {id, reply}}, `reply` being kReplyMark followed by {"ok": bool, "v": value}.
 #pragma once
 
 #include <string>

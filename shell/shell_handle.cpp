@@ -19,7 +19,7 @@ class ShellHandle final : public bridge::AppHandle {
   explicit ShellHandle(Shell& shell) : shell_(shell) {}
 
   void emit(std::string_view event, std::string payload_json) override {
-    shell_.queue->push([&shell = shell_, name = std::string(event), payload = std::move(payload_json)] {
+    shell_.queue->push_event([&shell = shell_, name = std::string(event), payload = std::move(payload_json)] {
       services::deliver_event(shell, name, payload, std::nullopt);
     });
   }

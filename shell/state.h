@@ -5,10 +5,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/app_config.h"
@@ -41,6 +43,15 @@ struct View {
   WebKitWebView* web = nullptr;
   WebKitUserContentManager* content = nullptr;  // set when the view has the bridge
   std::vector<Listener> listeners;
+  // The events owed to the page, in order, each the object text {handler, event, id, payload}; and
+  // whether a batch of them is on its way to the page (services/event.cpp).
+  std::deque<std::string> outbox;
+  bool batch_in_flight = false;
+  // Answers held until the events before them have been handed to the page: each with the count
+  // of handed events it waits for.
+  unsigned long long handed = 0;
+  std::deque<std::pair<unsigned long long, std::function<void()>>> held_answers;
+  unsigned long page = 0;  // counts the view's page loads
   // A window that is not one of the application's (the sign-in window): its record, and the
   // ephemeral web context that only it uses.
   config::WindowConfig own_config;

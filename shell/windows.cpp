@@ -50,8 +50,7 @@ gboolean on_draw_clear(GtkWidget*, cairo_t* cr, gpointer) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // A new page starts without the old page's event subscriptions.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<View*>(data)->listeners.clear();
+  if (event == WEBKIT_LOAD_COMMITTED) services::new_page(*static_cast<View*>(data));
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {

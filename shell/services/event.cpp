@@ -1,30 +1,105 @@
 // plugin:event: the page's listeners (listen, unlisten), its own events (emit, emit_to) and the
 // delivery of every event, pushed or emitted, to the listening pages.
+//
+// Events reach a page in batches: each view keeps the events owed to its page in order (its
+// outbox) and hands them over as one script per batch, which dispatches them one after another.
+// At most one batch per view is on its way; the next one leaves when the page has run it. So a
+// burst of events costs the page a few large scripts instead of one script per event. An answer to
+// one of the page's calls follows the events sent before it (after_events), unless more than a
+// batch of them waits: then it reaches the page between two batches.
 #include <cmath>
+#include <memory>
 
 #include "mirvane/json/json.h"
+#include "shell/gobject_ptr.h"
 #include "shell/json_text.h"
 #include "shell/page_scripts.h"
 #include "shell/services/services.h"
 
 namespace ostrel::shell::services {
 
+namespace {
+
+// A batch ends before it would pass either limit (an event larger than the byte limit goes alone).
+constexpr std::size_t kBatchEvents = 1000;
+constexpr std::size_t kBatchBytes = 256 * 1024;
+
+void send_batch(View& view);
+
+// The batch `page` of the view `id` has run (or failed); the next one may leave.
+struct BatchDone {
+  Shell* shell;
+  bridge::WindowId id;
+  unsigned long page;
+};
+
+void on_batch_done(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<BatchDone> done(static_cast<BatchDone*>(data));
+  GError* raw_error = nullptr;
+  GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+  GErrorPtr error(raw_error);
+  View* view = done->shell->find_view(done->id);
+  // A batch of an earlier page frees nothing: that page's outbox is gone with it.
+  if (!view || view->page != done->page) return;
+  view->batch_in_flight = false;
+  send_batch(*view);
+}
+
+void send_batch(View& view) {
+  if (view.batch_in_flight || view.outbox.empty() || !view.web) return;
+  std::string script = std::string("(function(a){for(var i=0;i<a.length;i++)window.dispatchEvent(new CustomEvent(") +
+                       json_quote(kPageEventName) + ",{detail:a[i]}));})([";
+  std::size_t count = 0;
+  while (!view.outbox.empty() && count < kBatchEvents) {
+    const std::string& next = view.outbox.front();
+    if (count > 0 && script.size() + next.size() > kBatchBytes) break;
+    if (count > 0) script += ',';
+    script += next;
+    view.outbox.pop_front();
+    ++count;
+  }
+  script += "]);";
+  view.batch_in_flight = true;
+  view.handed += count;
+  webkit_web_view_evaluate_javascript(view.web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, on_batch_done, new BatchDone{view.shell, view.id, view.page});
+  // The answers that waited for these events follow them to the page.
+  while (!view.held_answers.empty() && view.held_answers.front().first <= view.handed) {
+    auto answer = std::move(view.held_answers.front().second);
+    view.held_answers.pop_front();
+    answer();
+  }
+}
+
+}  // namespace
+
 void deliver_event(Shell& shell, const std::string& event, const std::string& payload,
                    const std::optional<std::string>& only_label) {
   for (auto& v : shell.views) {
     if (only_label && v->label != *only_label) continue;
-    std::string script;
     for (const auto& l : v->listeners) {
       if (l.event != event) continue;
-      script += std::string("window.dispatchEvent(new CustomEvent(") + json_quote(kPageEventName) +
-                ",{detail:{handler:" + std::to_string(l.handler) + ",event:" + json_quote(event) +
-                ",id:" + std::to_string(l.id) + ",payload:" + (payload.empty() ? "null" : payload) +
-                "}}));\n";
+      v->outbox.push_back("{handler:" + std::to_string(l.handler) + ",event:" + json_quote(event) +
+                          ",id:" + std::to_string(l.id) + ",payload:" + (payload.empty() ? "null" : payload) + "}");
     }
-    if (script.empty()) continue;
-    webkit_web_view_evaluate_javascript(v->web, script.c_str(), static_cast<gssize>(script.size()),
-                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    send_batch(*v);
   }
+}
+
+void after_events(View& view, std::function<void()> answer) {
+  if (view.outbox.empty() || view.outbox.size() > kBatchEvents) return answer();
+  view.held_answers.emplace_back(view.handed + view.outbox.size(), std::move(answer));
+}
+
+void new_page(View& view) {
+  view.listeners.clear();
+  view.outbox.clear();
+  view.batch_in_flight = false;
+  ++view.page;
+  // Answers for the page that has gone are not held for its dropped events.
+  auto held = std::move(view.held_answers);
+  view.held_answers.clear();
+  for (auto& [count, answer] : held) answer();
 }
 
 namespace {
@@ -76,8 +151,8 @@ void event_service(Shell& shell, View& view, const std::string& cmd, const Args&
   const Args* payload = args.find("payload");
   std::string payload_json = payload ? mirvane::json::write_json(*payload) : "null";
   std::optional<std::string> only = cmd == "emit_to" ? emit_target(args) : std::nullopt;
-  // Through the queue, so the page's own events keep their place among pushed ones.
-  shell.queue->push([&shell, name = *event, payload_json, only] {
+  // Through the queue's event lane, so the page's own events keep their place among pushed ones.
+  shell.queue->push_event([&shell, name = *event, payload_json, only] {
     deliver_event(shell, name, payload_json, only);
   });
   r.resolve("null");

@@ -4,6 +4,7 @@
 // answers through the resolver. Main thread only.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +41,19 @@ void secrets_service(Shell& shell, const std::string& cmd, const Args& args, Res
 // Rejects with "Command plugin:{service}|{cmd} is not available in this application".
 void reject_unavailable(Resolver& r, std::string_view service, std::string_view cmd);
 
-// Pushes an event to the listeners of every view (or of the view labelled `only_label`).
+// Pushes an event to the listeners of every view (or of the view labelled `only_label`): it joins
+// each such view's outbox, which reaches the page in batches, in order.
 void deliver_event(Shell& shell, const std::string& event, const std::string& payload,
                    const std::optional<std::string>& only_label);
+
+// Runs `answer` (which answers one of the page's calls) once the events owed to the page of `view`
+// before now have been handed to it, so the page sees them first; at once when there are none, or
+// when more than one batch of them waits (an answer does not wait behind a chatty game).
+void after_events(View& view, std::function<void()> answer);
+
+// A new page has started in `view`: it has no event subscriptions yet, and the events owed to the
+// page before it are dropped.
+void new_page(View& view);
 
 // Opens `uri` with the system's default handler; an error text on failure.
 std::optional<std::string> open_with_system(const std::string& uri);

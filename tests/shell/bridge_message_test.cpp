@@ -124,6 +124,7 @@ TEST(BridgeMessage, RelayScriptCarriesTheBridgeTexts) {
     EXPECT_NE(script.find("var LIMIT = 1048576"), std::string::npos);
     EXPECT_NE(script.find(R"("invalid bridge message: larger than 1048576 bytes")"), std::string::npos);
     EXPECT_NE(script.find("\"" + not_a_string_refusal() + "\""), std::string::npos);
+    EXPECT_NE(script.find(R"("invalid bridge message: not UTF-8 text")"), std::string::npos);
     EXPECT_NE(script.find(R"(window.addEventListener("ostrel:call")"), std::string::npos);
     EXPECT_NE(script.find(R"(new CustomEvent("ostrel:reply")"), std::string::npos);
     EXPECT_NE(script.find(opener ? "if (!true) return;" : "if (!false) return;"), std::string::npos);

@@ -138,4 +138,37 @@ TEST(MainQueue, KeepsEachThreadsOrderAndWakesOncePerBatch) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(MainQueue, ALongRunOfEventsGoesInSlicesInTheBackgroundWithoutHoldingAnswers) {
+  int wakes = 0, background = 0;
+  MainQueue q([&] { wakes++; }, [&] { background++; });
+  constexpr int kSlice = static_cast<int>(MainQueue::kEventSlice);
+  std::vector<int> order;
+  for (int i = 0; i < 2 * kSlice + 5; ++i) q.push_event([&order, i] { order.push_back(i); });
+  q.push([&] { order.push_back(-1); });
+  EXPECT_EQ(wakes, 1);
+
+  // One slice of events, then the answer; the rest is left to a background drain.
+  q.drain();
+  ASSERT_EQ(order.size(), size_t(kSlice + 1));
+  EXPECT_EQ(order.back(), -1);
+  EXPECT_EQ(background, 1);
+  // An answer is not left to the background drain; an event is.
+  q.push([&] { order.push_back(-2); });
+  EXPECT_EQ(wakes, 2);
+  q.push_event([&] { order.push_back(-3); });
+  EXPECT_EQ(wakes, 2);
+  q.drain();
+  q.drain_background();
+  EXPECT_EQ(background, 1);  // the last slice left nothing behind
+
+  std::vector<int> want;
+  for (int i = 0; i < kSlice; ++i) want.push_back(i);
+  want.push_back(-1);
+  for (int i = kSlice; i < 2 * kSlice; ++i) want.push_back(i);
+  want.push_back(-2);
+  for (int i = 2 * kSlice; i < 2 * kSlice + 5; ++i) want.push_back(i);
+  want.push_back(-3);
+  EXPECT_EQ(order, want);
+}
+
 }  // namespace

@@ -17,6 +17,8 @@
     window.addEventListener("ostrel:event", (e) => got.push(e.detail.payload));
     await call("plugin:event|listen", { event: "probe", target: { kind: "Any" }, handler: 1 });
     log("emit_threads", await call("probe_emit_threads"));
+    // The events sent before the answer reach the page before it.
+    log("events_before_answer", got.length);
     for (let i = 0; i < 50 && got.length < 800; i++) await sleep(100);
     const next = [0, 0, 0, 0];
     let inOrder = true;
@@ -36,6 +38,56 @@
     const options = { multiple: false, directory: true, defaultPath: "__PICK_DIR__", title: "Pick folder" };
     log("dialog_cancel", await call("plugin:dialog|open", { options }));
     log("dialog_accept", await call("plugin:dialog|open", { options }));
+    log("ready", true);
+    await call("plugin:window|close", { label: "main" });
+    return;
+  }
+
+  if (mode === "history") {
+    // Away to another page and back: the first page loads afresh, it is not kept for the way back.
+    const step = sessionStorage.getItem("history-step");
+    const finish = async (fromCache) => {
+      log("back_from_cache", fromCache);
+      log("ready", true);
+      await call("plugin:window|close", { label: "main" });
+    };
+    window.addEventListener("pageshow", (e) => {
+      if (e.persisted) void finish(true);
+    });
+    await sleep(300);
+    if (!step) {
+      sessionStorage.setItem("history-step", "away");
+      location.assign("/second");
+    } else if (step === "away") {
+      sessionStorage.setItem("history-step", "back");
+      history.back();
+    } else {
+      await finish(false);
+    }
+    return;
+  }
+
+  if (mode === "burst") {
+    // 100,000 lines pushed at once: every one arrives, in order, while calls made meanwhile are
+    // answered promptly.
+    let count = 0, inOrder = true;
+    window.addEventListener("ostrel:event", (e) => {
+      if (e.detail.payload.message !== "burst " + count) inOrder = false;
+      count++;
+    });
+    await call("plugin:event|listen", { event: "logs", target: { kind: "Any" }, handler: 1 });
+    log("burst_started", await call("probe_emit_burst"));
+    const t0 = performance.now();
+    let slowest = 0, calls = 0;
+    while (count < 100000 && performance.now() - t0 < 60000) {
+      const t = performance.now();
+      await call("plugin:app|name");
+      slowest = Math.max(slowest, performance.now() - t);
+      calls++;
+      await sleep(50);
+    }
+    console.log("burst figures: " + JSON.stringify({ ms: Math.round(performance.now() - t0), calls, slowest: Math.round(slowest) }));
+    log("burst", { count, inOrder, answeredWithin1s: slowest < 1000 });
     log("ready", true);
     await call("plugin:window|close", { label: "main" });
     return;
@@ -96,6 +148,13 @@
   log("nul_service", await call("plugin:app|version\u0000x"));
   log("wide_text", await call("get_system_ram", { pad: "\u00e9".repeat(600000) }));
   log("raw_nul", answer(await send('{"cmd":"get_system_ram"}\u0000')));
+  // Text that is not well-formed UTF-16 (a lone surrogate anywhere) is refused whole; a pair is text.
+  const surrogates = [];
+  for (const m of ['{"cmd":"plugin:app|version"}\ud800 junk', '{"cmd":"plugin:app|version"}\udc00',
+                   '{"cmd":"plugin:app|version","args":{"pad":"\udfff\ud800"}}',
+                   '{"cmd":"plugin:app|version","args":{"pad":"\ud83d\ude00"}}'])
+    surrogates.push(answer(await send(m)));
+  log("surrogates", surrogates);
   log("not_json", answer(await send("get_system_ram")));
   log("no_cmd", answer(await send('{"args":{}}')));
   log("after_hostile", await timed(() => call("plugin:app|version")));

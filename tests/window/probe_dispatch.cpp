@@ -41,6 +41,18 @@ bool dispatch_probe(bridge::Invoke inv) {
     }).detach();
     return true;
   }
+  if (inv.name == "probe_emit_burst") {
+    // A chatty game: 100,000 "logs" lines pushed as fast as one thread can, as the game's output
+    // forwarder pushes them. The answer comes first, so the page can call while the lines flow.
+    Resolver r = inv.resolver;
+    r.resolve("\"started\"");
+    std::thread([app = inv.app] {
+      for (int i = 0; i < 100000; ++i) {
+        app->emit("logs", "{\"message\":\"burst " + std::to_string(i) + "\",\"type\":\"minecraft\"}");
+      }
+    }).detach();
+    return true;
+  }
   if (inv.name == "probe_reject_value") {
     inv.resolver.reject("false");
     return true;

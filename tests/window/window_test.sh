@@ -8,6 +8,10 @@
 #                 context-fail and threads modes check that the program itself makes nothing)
 #   no-stdout     standard output closed: starts, and ends with status 0 when the page closes it
 #   context-fail  a failing context build: status 101, one line on standard error, no window
+#   burst         (with ostrel-launcher-probe) 100,000 "logs" events pushed at once all reach the
+#                 page in order, and a bridge call made meanwhile is answered within 1 s
+#   history       (with ostrel-launcher-probe) a page left for another and gone back to loads afresh:
+#                 no earlier page is kept in memory for the way back
 #   threads       (with ostrel-launcher-probe and its stand-in page) answers and events from worker
 #                 threads: each thread's events arrive in order, rejections carry JSON values; a
 #                 request the scheme finds nothing for gets 404; and the folder picker (cancelled,
@@ -53,6 +57,8 @@ case "$MODE" in
   bridge) PAGE_MODE=checks ;;
   no-stdout) PAGE_MODE=close-now ;;
   threads) PAGE_MODE=threads ;;
+  burst) PAGE_MODE=burst ;;
+  history) PAGE_MODE=history ;;
   *) echo "unknown mode $MODE"; exit 2 ;;
 esac
 mkdir -p "$T/pick me"
@@ -110,9 +116,24 @@ if [ "$MODE" = no-stdout ]; then
 fi
 
 
+if [ "$MODE" = history ]; then
+  expect back_from_cache 'false'
+  echo "PASS history"
+  exit 0
+fi
+
+if [ "$MODE" = burst ]; then
+  expect burst_started '{"ok":true,"v":"started"}'
+  expect burst '{"count":100000,"inOrder":true,"answeredWithin1s":true}'
+  grep -a -o "burst figures: .*" "$T/err.txt"
+  echo "PASS burst"
+  exit 0
+fi
+
 if [ "$MODE" = threads ]; then
   expect emit_threads '{"ok":true,"v":"done"}'
   expect events_in_order '{"count":800,"inOrder":true}'
+  expect events_before_answer '800'
   expect worker_answer '{"ok":true,"v":{"x":[1,"ü"]}}'
   expect reject_value '{"ok":false,"v":false}'
   expect throwing '{"ok":false,"v":"Command probe_throw failed: boom"}'
@@ -158,6 +179,8 @@ expect nul_name '[{"ok":false,"v":"Command get_system_ram\u0000x not found"},tru
 expect nul_service '{"ok":false,"v":"Command plugin:app|version\u0000x not allowed by ACL"}'
 expect wide_text "{\"ok\":false,\"v\":\"$TOO_LARGE\"}"
 expect raw_nul '{"ok":false,"v":"invalid bridge message: trailing characters at line 1 column 25"}'
+NOT_TEXT='{"ok":false,"v":"invalid bridge message: not UTF-8 text"}'
+expect surrogates "[$NOT_TEXT,$NOT_TEXT,$NOT_TEXT,{\"ok\":true,\"v\":\"0.8.3\"}]"
 expect not_json '{"ok":false,"v":"invalid bridge message: expected value at line 1 column 1"}'
 expect no_cmd '{"ok":false,"v":"invalid bridge message: missing field `cmd`"}'
 expect after_hostile '[{"ok":true,"v":"0.8.3"},true]'

@@ -1,0 +1,106 @@
+#!/bin/bash
+# Memory of the window, run by hand:
+#   bench/page_memory.sh loads <program> [loads, 200] [rest seconds, 10]
+#   bench/page_memory.sh burst <probe program> [rest seconds, 10]
+# Starts the program under Xvfb with the window tests' environment (own HOME, every outside service
+# on a closed loopback port) and prints, at each stage, the PSS (from /proc/PID/smaps_rollup) of
+# the program and of its WebKit processes, in MB, and the anonymous part of the total.
+#   loads  <program> is build/ostrel-launcher (or build/tests/window/ostrel-launcher-probe for its
+#          stand-in page). The page rests on "/" for the rest time, then goes to "/home" and rests
+#          there, then changes page by assigning the location, alternately "/" and "/home", as the
+#          front end does, each load resting a moment; last it rests again on its final page.
+#   burst  <probe program> is build/tests/window/ostrel-launcher-probe: the page listens to "logs"
+#          and rests, then 100,000 lines are pushed at once; once they have all arrived it rests
+#          again. Stage 1 is before the burst, stage 2 after it.
+set -u
+MODE=$1
+PROGRAM=$(realpath "$2")
+HERE=$(cd "$(dirname "$0")/../tests/window" && pwd)
+. "$HERE/window_env.sh"
+
+if [ "$MODE" = burst ]; then
+  LOADS=2
+  REST=${3:-10}
+  { cat "$HERE/page_bridge.js"; cat <<EOS
+(async function () {
+  let count = 0;
+  window.addEventListener("ostrel:event", () => count++);
+  await call("plugin:event|listen", { event: "logs", target: { kind: "Any" }, handler: 1 });
+  await sleep($REST * 1000);
+  console.log("BENCH load 1 before");
+  const t0 = performance.now();
+  await call("probe_emit_burst");
+  while (count < 100000) await sleep(20);
+  const ms = Math.round(performance.now() - t0);
+  await sleep($REST * 1000);
+  console.log("BENCH load 2 after (" + count + " lines in " + ms + " ms)");
+})();
+EOS
+  } > "$T/page.js"
+else
+  LOADS=${3:-200}
+  REST=${4:-10}
+  cat > "$T/page.js" <<EOS
+(async function () {
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const n = Number(sessionStorage.getItem("bench-load") || "0") + 1;
+  sessionStorage.setItem("bench-load", String(n));
+  const rest = (n === 1 || n === 2 || n === $LOADS) ? $REST * 1000 : 700;
+  await sleep(rest);
+  console.log("BENCH load " + n + " " + location.pathname);
+  if (n >= $LOADS) return;
+  await sleep(300);
+  location.assign(n % 2 === 1 ? "/home" : "/");
+})();
+EOS
+fi
+
+cat > "$T/inner.sh" <<EOS
+#!/bin/bash
+OSTREL_TEST_PAGE_SCRIPT="$T/page.js" "$PROGRAM" > "$T/out.txt" 2> "$T/err.txt" &
+echo \$! > "$T/pid"
+wait
+EOS
+
+# pss <pid>: "Pss Pss_Anon" in kB
+pss() { awk '/^Pss:/{p=$2} /^Pss_Anon:/{a=$2} END{print p+0, a+0}' "/proc/$1/smaps_rollup" 2>/dev/null; }
+descendants() { local c; for c in $(pgrep -P "$1"); do echo "$c"; descendants "$c"; done; }
+
+sample() {  # sample <label>
+  local pid total=0 anon=0 launcher=0 web=0 net=0 other=0 p a name
+  pid=$(cat "$T/pid")
+  for p in "$pid" $(descendants "$pid"); do
+    read -r a_pss a_anon < <(pss "$p") || continue
+    name=$(cat "/proc/$p/comm" 2>/dev/null)
+    case "$name" in
+      WebKitWebProces*) web=$((web + a_pss)) ;;
+      WebKitNetworkPr*) net=$((net + a_pss)) ;;
+      *) if [ "$p" = "$pid" ]; then launcher=$a_pss; else other=$((other + a_pss)); fi ;;
+    esac
+    total=$((total + a_pss)); anon=$((anon + a_anon))
+  done
+  printf "%-34s launcher %4d  web %4d  network %4d  other %3d  total %4d  anon %4d MB\n" "$1" \
+    $((launcher / 1024)) $((web / 1024)) $((net / 1024)) $((other / 1024)) $((total / 1024)) $((anon / 1024))
+}
+
+loaded() { local n; n=$(grep -a -c "BENCH load" "$T/err.txt" 2>/dev/null); echo "${n:-0}"; }
+
+run_session $((LOADS * 3 + REST * 4 + 120)) 1280x800 dbus-run-session -- &
+S=$!
+for i in $(seq 1 100); do [ -s "$T/pid" ] && break; sleep 0.2; done
+[ -s "$T/pid" ] || { echo "the program did not start"; exit 1; }
+t0=$(date +%s)
+marks=" 1 2 $((LOADS / 4)) $((LOADS / 2)) $((LOADS * 3 / 4)) $LOADS "
+seen=0
+while kill -0 "$(cat "$T/pid")" 2>/dev/null; do
+  n=$(loaded)
+  if [ "$n" -gt "$seen" ]; then
+    seen=$n
+    case "$marks" in *" $n "*) sample "stage $(grep -a -o "BENCH load $n .*" "$T/err.txt" | head -1 | cut -d' ' -f3-)" ;; esac
+    [ "$n" -ge "$LOADS" ] && break
+  fi
+  sleep 0.05
+done
+[ "$MODE" = burst ] || echo "$LOADS loads in $(($(date +%s) - t0)) s"
+kill "$(cat "$T/pid")" 2>/dev/null
+wait $S 2>/dev/null
