@@ -77,11 +77,11 @@ int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : OSTREL_UPSTREAM_FIXTURES;
   int rounds = argc > 2 ? std::atoi(argv[2]) : 200;
   using namespace mirvane;
-  run(dir, "mojang/versions/1.21.1.json", rounds, version_json::parse_version_meta,
-      version_json::serialize_version_meta);
-  run(dir, "mojang/version_manifest_v2.json", rounds, version_manifest::parse_version_manifest,
+  run(dir, "mojang/versions/1.21.1.json", rounds, metadata::version_json::parse_version_meta,
+      metadata::version_json::serialize_version_meta);
+  run(dir, "mojang/version_manifest_v2.json", rounds, metadata::version_manifest::parse_version_manifest,
       [](const auto& m) { return json::write_json(m); });
-  run(dir, "mojang/java_all.json", rounds, java_runtime::parse_java_runtime_index,
+  run(dir, "mojang/java_all.json", rounds, metadata::java_runtime::parse_java_runtime_index,
       [](const auto& m) { return json::write_json(m); });
   return 0;
 }

@@ -13,8 +13,8 @@ namespace mirvane::install {
 namespace {
 
 // The profile's index fetched, checked and written to `path`.
-ostrel::Result<asset_index::AssetIndex, MirvaneError> fetch_asset_index(const InstallContext& ctx,
-                                                                        const version_json::AssetIndex& wanted,
+ostrel::Result<metadata::asset_index::AssetIndex, MirvaneError> fetch_asset_index(const InstallContext& ctx,
+                                                                        const metadata::version_json::AssetIndex& wanted,
                                                                         const std::filesystem::path& path) {
   auto body = fetch_body(wanted.url, ctx.config.client, ctx.options.downloads.idle_timeout);
   if (!body) return ostrel::fail(std::move(body).error());
@@ -29,23 +29,23 @@ ostrel::Result<asset_index::AssetIndex, MirvaneError> fetch_asset_index(const In
           MirvaneError::download("SHA-1 mismatch for " + wanted.url + ": expected " + wanted.sha1 + ", got " + *got));
     }
   }
-  auto index = asset_index::parse_asset_index(*body);
+  auto index = metadata::asset_index::parse_asset_index(*body);
   if (!index) return ostrel::fail(MirvaneError::http("error decoding response body"));
-  if (auto w = write_json_file(path, asset_index::serialize_asset_index(*index)); !w)
+  if (auto w = write_json_file(path, metadata::asset_index::serialize_asset_index(*index)); !w)
     return ostrel::fail(std::move(w).error());
   return std::move(*index);
 }
 
 }  // namespace
 
-ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
-                                                                        const version_json::VersionMeta& profile) {
+ostrel::Result<metadata::asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
+                                                                        const metadata::version_json::VersionMeta& profile) {
   const std::string file_name = profile.asset_index.id + ".json";
   auto path = ostrel::checked_join(ctx.config.root_dir / "assets" / "indexes", file_name);
   if (!path) return ostrel::fail(path_escape_error(path.error(), "asset index id"));
 
   if (!ostrel::file_metadata(*path).ok()) return fetch_asset_index(ctx, profile.asset_index, *path);
-  auto stored = read_json_file(*path, &asset_index::parse_asset_index_str);
+  auto stored = read_json_file(*path, &metadata::asset_index::parse_asset_index_str);
   if (stored) return stored;
   auto fetched = fetch_asset_index(ctx, profile.asset_index, *path);
   if (!fetched) return ostrel::fail(refetch_error(fetched.error(), *path, stored.error()));

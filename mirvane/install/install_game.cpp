@@ -42,7 +42,7 @@ StepResult install_game(const Config& config, GameEventEmitter* emitter, const I
   // 7. Whether the native libraries are needed (their folder is empty).
   auto natives_needed = timed(options, "7", "natives folder", [&] { return check_natives_folder(ctx); });
   if (!natives_needed) return ostrel::fail(std::move(natives_needed).error());
-  std::vector<version_json::File> natives;
+  std::vector<metadata::version_json::File> natives;
   natives.reserve(10);
 
   // 8-9. The Java component, its folder and the runtime's file manifest.
@@ -93,7 +93,7 @@ StepResult install_game(const Config& config, GameEventEmitter* emitter, const I
 
   // 16. The profile again, with the processors' success flags.
   return timed(options, "16", "profile written", [&] {
-    return write_json_file(config.version_json_path(), version_json::serialize_version_meta(*profile));
+    return write_json_file(config.version_json_path(), metadata::version_json::serialize_version_meta(*profile));
   });
 }
 

@@ -33,10 +33,10 @@ using StepResult = ostrel::Result<void, MirvaneError>;
 // Step 14, called only when the plan listed native archives (their "path"s are absolute targets);
 // fetch_and_extract_natives below unless a test replaces it.
 using NativesStep = std::function<StepResult(const InstallContext& ctx, const std::filesystem::path& natives_dir,
-                                             const std::vector<version_json::File>& archives)>;
+                                             const std::vector<metadata::version_json::File>& archives)>;
 // Step 15: run the loader's install processors on `profile`, setting the success flag of each
 // one that succeeds (the final write stores them).
-using ProcessorsStep = std::function<StepResult(const InstallContext& ctx, version_json::VersionMeta& profile)>;
+using ProcessorsStep = std::function<StepResult(const InstallContext& ctx, metadata::version_json::VersionMeta& profile)>;
 
 // Step 14: creates `natives_dir` (missing or empty), then for each archive in list order (those
 // without a "path" skipped) fetches its "url" to its "path" in one attempt, checked against its
@@ -45,11 +45,11 @@ using ProcessorsStep = std::function<StepResult(const InstallContext& ctx, versi
 // `natives_dir` once every archive is unpacked. The first failure ends the step and removes the
 // staging folder, leaving `natives_dir` empty.
 StepResult fetch_and_extract_natives(const InstallContext& ctx, const std::filesystem::path& natives_dir,
-                                     const std::vector<version_json::File>& archives);
+                                     const std::vector<metadata::version_json::File>& archives);
 
 // Step 15 as install_game runs it unless told otherwise: run_processors (processors.h) with the
 // install's configuration.
-StepResult run_processors_step(const InstallContext& ctx, version_json::VersionMeta& profile);
+StepResult run_processors_step(const InstallContext& ctx, metadata::version_json::VersionMeta& profile);
 
 // Told after each step of install_game that ran to its end (failed ones included): the step's
 // numbers as one text ("1", "2-5", "12" ...), its name, and how long it took.

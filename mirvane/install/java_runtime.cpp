@@ -18,7 +18,7 @@ namespace mirvane::install {
 
 namespace fs = std::filesystem;
 
-ostrel::Result<std::string, MirvaneError> java_runtime_manifest_url(const java_runtime::JavaRuntimeIndex& index,
+ostrel::Result<std::string, MirvaneError> java_runtime_manifest_url(const metadata::java_runtime::JavaRuntimeIndex& index,
                                                                     const ostrel::HostPlatform& host,
                                                                     std::string_view component) {
   auto platform = index.find(std::string(host.runtime_key));
@@ -106,7 +106,7 @@ ostrel::Result<void, MirvaneError> place_link(const fs::path& link, const std::s
 
 }  // namespace
 
-ostrel::Result<void, MirvaneError> finish_java_runtime(const java_runtime::JavaFileManifest& manifest,
+ostrel::Result<void, MirvaneError> finish_java_runtime(const metadata::java_runtime::JavaFileManifest& manifest,
                                                        const fs::path& runtime_dir) {
   // Folders first, then execute bits, then links, so a link never redirects a later join.
   for (const auto& [key, entry] : manifest.files) {
@@ -131,7 +131,7 @@ ostrel::Result<void, MirvaneError> finish_java_runtime(const java_runtime::JavaF
   // Links in key order, so a link's folder is made (or linked) before the links below it. Each
   // target is checked against the real folder its link lands in, and once all are made, each
   // link is resolved whole: one that leads out of the runtime (through other links) is removed.
-  std::vector<const std::pair<const std::string, java_runtime::File>*> links;
+  std::vector<const std::pair<const std::string, metadata::java_runtime::File>*> links;
   for (const auto& e : manifest.files) {
     if (e.second.type == "link" && e.second.target) links.push_back(&e);
   }

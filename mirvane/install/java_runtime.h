@@ -19,7 +19,7 @@ namespace mirvane::install {
 //   key missing                      NotFound "Java map by operating system" -> "Java map by operating system not found"
 //   component missing (or map empty) UnknownVersion "Java"                  -> "Unknown Java version"
 //   no build listed                  NotFound "Java gamecore"               -> "Java gamecore not found"
-ostrel::Result<std::string, MirvaneError> java_runtime_manifest_url(const java_runtime::JavaRuntimeIndex& index,
+ostrel::Result<std::string, MirvaneError> java_runtime_manifest_url(const metadata::java_runtime::JavaRuntimeIndex& index,
                                                                     const ostrel::HostPlatform& host,
                                                                     std::string_view component);
 
@@ -31,7 +31,7 @@ ostrel::Result<std::string, MirvaneError> java_runtime_manifest_url(const java_r
 // link that, made, resolves outside the runtime through other links or not at all (it is
 // removed again): "path escapes its folder: {target} (Java runtime link {key})". A folder or
 // link that cannot be made, or a mode that cannot be set, fails with IO.
-ostrel::Result<void, MirvaneError> finish_java_runtime(const java_runtime::JavaFileManifest& manifest,
+ostrel::Result<void, MirvaneError> finish_java_runtime(const metadata::java_runtime::JavaFileManifest& manifest,
                                                        const std::filesystem::path& runtime_dir);
 
 }  // namespace mirvane::install

@@ -9,7 +9,7 @@
 namespace mirvane::install {
 
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
-                                                                  const version_json::VersionMeta& profile) {
+                                                                  const metadata::version_json::VersionMeta& profile) {
   const Config& config = ctx.config;
   JavaRuntimeFiles out;
   out.component = profile.java_version ? profile.java_version->component : std::string();
@@ -22,12 +22,12 @@ ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallC
   }
 
   auto listing = fetch_json(config.endpoints.launcher_meta + kJavaRuntimeListPath, config.client,
-                            &java_runtime::parse_java_runtime_index, ctx.options.downloads.idle_timeout);
+                            &metadata::java_runtime::parse_java_runtime_index, ctx.options.downloads.idle_timeout);
   if (!listing) return ostrel::fail(std::move(listing).error());
   auto url = java_runtime_manifest_url(*listing, config.host, out.component);
   if (!url) return ostrel::fail(std::move(url).error());
   auto manifest =
-      fetch_json(*url, config.client, &java_runtime::parse_java_file_manifest, ctx.options.downloads.idle_timeout);
+      fetch_json(*url, config.client, &metadata::java_runtime::parse_java_file_manifest, ctx.options.downloads.idle_timeout);
   if (!manifest) return ostrel::fail(std::move(manifest).error());
   out.manifest = std::move(*manifest);
   return out;

@@ -15,7 +15,7 @@ namespace mirvane::install {
 struct Config;
 class GameEventEmitter;
 
-using MergeResult = ostrel::Result<version_json::VersionMeta, MirvaneError>;
+using MergeResult = ostrel::Result<metadata::version_json::VersionMeta, MirvaneError>;
 
 class Loader {
  public:
@@ -28,7 +28,7 @@ class Loader {
   // version_name, client and endpoints. `emitter` may be null; loaders that download an
   // installer emit "SingleDownloadProgress" through it. The caller passes every error on
   // unchanged.
-  virtual MergeResult merge(const Config& config, version_json::VersionMeta meta, GameEventEmitter* emitter) const = 0;
+  virtual MergeResult merge(const Config& config, metadata::version_json::VersionMeta meta, GameEventEmitter* emitter) const = 0;
 
   // A new copy of the loader version text (e.g. "21.1.215"). Never fails.
   virtual std::string version() const = 0;

@@ -61,7 +61,7 @@ fs::path natives_staging_prefix(const fs::path& natives_dir) {
 }
 
 StepResult fetch_and_extract_natives(const InstallContext& ctx, const fs::path& natives_dir,
-                                     const std::vector<version_json::File>& archives) {
+                                     const std::vector<metadata::version_json::File>& archives) {
   if (auto made = ostrel::create_dir_all(natives_dir); !made)
     return ostrel::fail(MirvaneError::io(made.error().display()));
   auto staging = StagingFolder::create(natives_dir);
@@ -78,7 +78,7 @@ StepResult fetch_and_extract_natives(const InstallContext& ctx, const fs::path& 
     };
   }
 
-  for (const version_json::File& file : archives) {
+  for (const metadata::version_json::File& file : archives) {
     if (!file.path) continue;
     net::DownloadSpec spec;
     spec.url = file.url;

@@ -31,27 +31,27 @@ using StepResult = ostrel::Result<void, MirvaneError>;
 // library's native jar for the host (its classifier named by config.host) is planned instead of
 // its artifact and appended to `natives` with its absolute target path. Fails with IO when the
 // client jar exists but cannot be read, or on a path escape.
-PlanResult plan_install(const asset_index::AssetIndex& index, const version_json::VersionMeta& meta,
-                        const java_runtime::JavaFileManifest& runtime, const std::filesystem::path& runtime_dir,
-                        const Config& config, bool natives_needed, std::vector<version_json::File>& natives);
+PlanResult plan_install(const metadata::asset_index::AssetIndex& index, const metadata::version_json::VersionMeta& meta,
+                        const metadata::java_runtime::JavaFileManifest& runtime, const std::filesystem::path& runtime_dir,
+                        const Config& config, bool natives_needed, std::vector<metadata::version_json::File>& natives);
 
 // One job per asset object, in the index's own order: address {assets_base}/{h[0..2]}/{h},
 // path root/"assets"/"objects"/h[0..2]/h, name the object's name, kind Asset with the index's
 // flags. When the index asks for legacy copies, each name is checked as a path too.
-StepResult collect_asset_downloads(const asset_index::AssetIndex& index, const std::filesystem::path& root,
+StepResult collect_asset_downloads(const metadata::asset_index::AssetIndex& index, const std::filesystem::path& root,
                                    std::string_view assets_base, std::vector<DownloadJob>& out);
 
 // The library jobs of `libraries`, in order: those whose rules admit `host` and that have
 // downloads; the native jar (natives needed) or else the artifact with a path, below
 // root/"libraries".
-StepResult collect_library_downloads(std::span<const version_json::Library> libraries,
+StepResult collect_library_downloads(std::span<const metadata::version_json::Library> libraries,
                                      const std::filesystem::path& root, const ostrel::HostPlatform& host,
-                                     bool natives_needed, std::vector<version_json::File>& natives,
+                                     bool natives_needed, std::vector<metadata::version_json::File>& natives,
                                      std::vector<DownloadJob>& out);
 
 // One job per runtime entry with downloads (its "raw" form), below `runtime_dir`. Every entry's
 // path is checked, and every link's target must stay inside `runtime_dir`.
-StepResult collect_java_file_downloads(const java_runtime::JavaFileManifest& manifest,
+StepResult collect_java_file_downloads(const metadata::java_runtime::JavaFileManifest& manifest,
                                        const std::filesystem::path& runtime_dir, std::vector<DownloadJob>& out);
 
 // Where copy_legacy_asset puts an asset job: root/"assets"/"virtual"/"legacy"/name when its

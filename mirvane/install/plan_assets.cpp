@@ -5,9 +5,9 @@
 
 namespace mirvane::install {
 
-StepResult collect_asset_downloads(const asset_index::AssetIndex& index, const std::filesystem::path& root,
+StepResult collect_asset_downloads(const metadata::asset_index::AssetIndex& index, const std::filesystem::path& root,
                                    std::string_view assets_base, std::vector<DownloadJob>& out) {
-  using Entry = std::pair<const std::string, asset_index::File>;
+  using Entry = std::pair<const std::string, metadata::asset_index::File>;
   const DownloadKind kind = DownloadKind::asset(index.virtual_.value_or(false), index.map_to_resources.value_or(false));
   const std::filesystem::path objects = root / "assets" / "objects";
   std::vector<const Entry*> entries;

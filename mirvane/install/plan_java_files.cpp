@@ -5,9 +5,9 @@
 
 namespace mirvane::install {
 
-StepResult collect_java_file_downloads(const java_runtime::JavaFileManifest& manifest,
+StepResult collect_java_file_downloads(const metadata::java_runtime::JavaFileManifest& manifest,
                                        const std::filesystem::path& runtime_dir, std::vector<DownloadJob>& out) {
-  using Entry = std::pair<const std::string, java_runtime::File>;
+  using Entry = std::pair<const std::string, metadata::java_runtime::File>;
   std::vector<const Entry*> entries;
   entries.reserve(manifest.files.size());
   for (const auto& e : manifest.files) entries.push_back(&e);

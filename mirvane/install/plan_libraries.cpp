@@ -7,7 +7,7 @@ namespace mirvane::install {
 
 namespace {
 
-DownloadJob library_job(const version_json::File& file, std::filesystem::path path) {
+DownloadJob library_job(const metadata::version_json::File& file, std::filesystem::path path) {
   DownloadJob job;
   job.spec.url = file.url;
   job.spec.dest = std::move(path);
@@ -20,22 +20,22 @@ DownloadJob library_job(const version_json::File& file, std::filesystem::path pa
 
 }  // namespace
 
-StepResult collect_library_downloads(std::span<const version_json::Library> libraries,
+StepResult collect_library_downloads(std::span<const metadata::version_json::Library> libraries,
                                      const std::filesystem::path& root, const ostrel::HostPlatform& host,
-                                     bool natives_needed, std::vector<version_json::File>& natives,
+                                     bool natives_needed, std::vector<metadata::version_json::File>& natives,
                                      std::vector<DownloadJob>& out) {
   const std::filesystem::path base = root / "libraries";
   for (const auto& lib : libraries) {
-    if (!version_json::evaluate_optional_rules(lib.rules, host)) continue;
+    if (!metadata::version_json::evaluate_optional_rules(lib.rules, host)) continue;
     if (!lib.downloads) continue;
     const auto& downloads = *lib.downloads;
 
-    const version_json::File* native = nullptr;
+    const metadata::version_json::File* native = nullptr;
     if (natives_needed && downloads.classifiers) native = downloads.classifiers->find(host.native_classifier);
     if (native && native->path) {
       auto target = ostrel::checked_join(base, *native->path);
       if (!target) return ostrel::fail(path_escape_error(target.error(), "native library " + lib.name));
-      version_json::File listed = *native;
+      metadata::version_json::File listed = *native;
       listed.path = target->string();
       natives.push_back(std::move(listed));
       out.push_back(library_job(*native, std::move(*target)));

@@ -14,9 +14,9 @@ MirvaneError path_escape_error(const std::string& join_error, std::string_view w
   return MirvaneError::io(join_error + " (" + std::string(what) + ")");
 }
 
-PlanResult plan_install(const asset_index::AssetIndex& index, const version_json::VersionMeta& meta,
-                        const java_runtime::JavaFileManifest& runtime, const std::filesystem::path& runtime_dir,
-                        const Config& config, bool natives_needed, std::vector<version_json::File>& natives) {
+PlanResult plan_install(const metadata::asset_index::AssetIndex& index, const metadata::version_json::VersionMeta& meta,
+                        const metadata::java_runtime::JavaFileManifest& runtime, const std::filesystem::path& runtime_dir,
+                        const Config& config, bool natives_needed, std::vector<metadata::version_json::File>& natives) {
   std::vector<DownloadJob> plan;
   plan.reserve(1 + index.objects.size() + meta.libraries.size() + runtime.files.size());
 

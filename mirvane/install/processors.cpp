@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using DataMap = std::unordered_map<std::string, version_json::Data>;
+using DataMap = std::unordered_map<std::string, metadata::version_json::Data>;
 
 // The coordinate's file below the libraries folder, or nothing.
 std::optional<fs::path> library_file(std::string_view coordinate, const fs::path& libraries_dir) {
@@ -33,7 +33,7 @@ std::string bracketed(std::string_view text, const fs::path& libraries_dir) {
   return file ? path_text(*file) : std::string(text);
 }
 
-ostrel::Result<void, MirvaneError> run_one(version_json::Processor& processor, const version_json::VersionMeta& profile,
+ostrel::Result<void, MirvaneError> run_one(metadata::version_json::Processor& processor, const metadata::version_json::VersionMeta& profile,
                                            const Config& config, const fs::path& libraries_dir) {
   const char separator = config.host.classpath_separator;
   std::string classpath;
@@ -56,7 +56,7 @@ ostrel::Result<void, MirvaneError> run_one(version_json::Processor& processor, c
   if (!main_class) return ostrel::fail(std::move(main_class).error());
 
   ostrel::SpawnOptions spawn;
-  const version_json::JavaVersion java = profile.java_version.value_or(version_json::JavaVersion{"", 0});
+  const metadata::version_json::JavaVersion java = profile.java_version.value_or(metadata::version_json::JavaVersion{"", 0});
   spawn.program = config.runtimes_dir() / java.component / "bin" / std::string(config.host.java_program);
   spawn.args = {"-cp", classpath + separator + path_text(*jar), *main_class};
   for (const auto& arg : processor.args) spawn.args.push_back(resolve_processor_arg(arg, profile.data, libraries_dir));
@@ -114,7 +114,7 @@ ostrel::Result<std::string, MirvaneError> read_main_class(std::string_view manif
   return ostrel::fail(MirvaneError::not_found("Main-Class of processor"));
 }
 
-ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& profile, const Config& config) {
+ostrel::Result<void, MirvaneError> run_processors(metadata::version_json::VersionMeta& profile, const Config& config) {
   if (!profile.processors) return {};
   if (!profile.data) return ostrel::fail(MirvaneError::not_found("Forge Installer Data"));
   const fs::path libraries_dir = config.root_dir / "libraries";
@@ -125,7 +125,7 @@ ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& pro
   return {};
 }
 
-StepResult run_processors_step(const InstallContext& ctx, version_json::VersionMeta& profile) {
+StepResult run_processors_step(const InstallContext& ctx, metadata::version_json::VersionMeta& profile) {
   return run_processors(profile, ctx.config);
 }
 

@@ -31,7 +31,7 @@ std::optional<std::string> processor_classpath_entry(std::string_view coordinate
 //                   no such entry or no data at all;
 //   anything else, and texts shorter than two characters, unchanged.
 std::string resolve_processor_arg(std::string_view text,
-                                  const std::optional<std::unordered_map<std::string, version_json::Data>>& data,
+                                  const std::optional<std::unordered_map<std::string, metadata::version_json::Data>>& data,
                                   const std::filesystem::path& libraries_dir);
 
 // The main class a jar manifest names: the first line that begins with "Main-Class:" (exact
@@ -51,7 +51,7 @@ ostrel::Result<std::string, MirvaneError> read_main_class(std::string_view manif
 // the profile has no "javaVersion"); its arguments are "-cp", the class path entries and the jar
 // joined with the host's separator, the main class, then the filled-in arguments. Standard output
 // is read and dropped, standard error kept (decoded as UTF-8, bad bytes as U+FFFD).
-ostrel::Result<void, MirvaneError> run_processors(version_json::VersionMeta& profile, const Config& config);
+ostrel::Result<void, MirvaneError> run_processors(metadata::version_json::VersionMeta& profile, const Config& config);
 
 
 }  // namespace mirvane::install

@@ -22,15 +22,15 @@ inline constexpr const char* kJavaRuntimeListPath =
 
 // Step 1: the version manifest, fetched on every install. Http on failure; Timeout when no byte
 // came for the download run's idle limit (as for every metadata document).
-ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx);
+ostrel::Result<metadata::version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx);
 
 // Steps 2 to 5: the stored profile when it reads from Config::version_json_path; otherwise
 // (nothing there, or a copy that does not read) the manifest's entry for Config.version
 // (UnknownVersion "Vanilla" when none), fetched, merged by the loader when one is configured
 // (its error unchanged), and written. When a stored copy did not read and fetching it again
 // fails too, the error names the file (refetch_error).
-ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
-    const InstallContext& ctx, const version_manifest::VersionManifest& manifest);
+ostrel::Result<metadata::version_json::VersionMeta, MirvaneError> obtain_version_profile(
+    const InstallContext& ctx, const metadata::version_manifest::VersionManifest& manifest);
 
 // Step 6: the asset index root/"assets"/"indexes"/(id + ".json"): read when it reads from
 // there; otherwise (nothing there, or a copy that does not read) fetched from the profile's
@@ -38,8 +38,8 @@ ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
 // mismatch for {url}: expected {n} bytes, got {m}" / "SHA-1 mismatch for {url}: expected {hex},
 // got {hex}", nothing stored then) and written. The id goes through the checked join; a failed
 // fetch after a stored copy that did not read names the file (refetch_error).
-ostrel::Result<asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
-                                                                        const version_json::VersionMeta& profile);
+ostrel::Result<metadata::asset_index::AssetIndex, MirvaneError> obtain_asset_index(const InstallContext& ctx,
+                                                                        const metadata::version_json::VersionMeta& profile);
 
 // Step 7: root/"natives"/Config.version, created when it is not a folder; natives are needed
 // when it is empty. What killed runs of step 14 left beside it (its staging folders) is removed
@@ -53,10 +53,10 @@ ostrel::Result<bool, MirvaneError> check_natives_folder(const InstallContext& ct
 struct JavaRuntimeFiles {
   std::string component;
   std::filesystem::path folder;
-  java_runtime::JavaFileManifest manifest;
+  metadata::java_runtime::JavaFileManifest manifest;
 };
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
-                                                                  const version_json::VersionMeta& profile);
+                                                                  const metadata::version_json::VersionMeta& profile);
 
 // The staging folders of step 14 are named this prefix followed by six characters:
 // "{natives folder}.part-".

@@ -4,9 +4,9 @@
 
 namespace mirvane::install {
 
-ostrel::Result<version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx) {
+ostrel::Result<metadata::version_manifest::VersionManifest, MirvaneError> fetch_version_manifest(const InstallContext& ctx) {
   return fetch_json(ctx.config.endpoints.version_meta + kVersionManifestPath, ctx.config.client,
-                    &version_manifest::parse_version_manifest, ctx.options.downloads.idle_timeout);
+                    &metadata::version_manifest::parse_version_manifest, ctx.options.downloads.idle_timeout);
 }
 
 }  // namespace mirvane::install

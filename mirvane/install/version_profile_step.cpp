@@ -9,16 +9,16 @@ namespace mirvane::install {
 namespace {
 
 // Steps 3 to 5: the manifest's entry for the game version, fetched, merged and written.
-ostrel::Result<version_json::VersionMeta, MirvaneError> fetch_version_profile(
-    const InstallContext& ctx, const version_manifest::VersionManifest& manifest, const std::filesystem::path& path) {
+ostrel::Result<metadata::version_json::VersionMeta, MirvaneError> fetch_version_profile(
+    const InstallContext& ctx, const metadata::version_manifest::VersionManifest& manifest, const std::filesystem::path& path) {
   const Config& config = ctx.config;
   const auto* entry = manifest.find(config.version);
   if (!entry) return ostrel::fail(MirvaneError::unknown_version("Vanilla"));
-  auto vanilla = fetch_json(entry->url, config.client, &version_json::parse_version_meta,
+  auto vanilla = fetch_json(entry->url, config.client, &metadata::version_json::parse_version_meta,
                             ctx.options.downloads.idle_timeout);
   if (!vanilla) return vanilla;
 
-  version_json::VersionMeta profile = std::move(*vanilla);
+  metadata::version_json::VersionMeta profile = std::move(*vanilla);
   if (config.loader) {
     Config loader_free = config;
     loader_free.loader.reset();
@@ -26,18 +26,18 @@ ostrel::Result<version_json::VersionMeta, MirvaneError> fetch_version_profile(
     if (!merged) return ostrel::fail(std::move(merged).error());
     profile = std::move(*merged);
   }
-  if (auto w = write_json_file(path, version_json::serialize_version_meta(profile)); !w)
+  if (auto w = write_json_file(path, metadata::version_json::serialize_version_meta(profile)); !w)
     return ostrel::fail(std::move(w).error());
   return profile;
 }
 
 }  // namespace
 
-ostrel::Result<version_json::VersionMeta, MirvaneError> obtain_version_profile(
-    const InstallContext& ctx, const version_manifest::VersionManifest& manifest) {
+ostrel::Result<metadata::version_json::VersionMeta, MirvaneError> obtain_version_profile(
+    const InstallContext& ctx, const metadata::version_manifest::VersionManifest& manifest) {
   const std::filesystem::path path = ctx.config.version_json_path();
   if (!ostrel::file_metadata(path).ok()) return fetch_version_profile(ctx, manifest, path);
-  auto stored = read_json_file(path, &version_json::parse_version_meta_str);
+  auto stored = read_json_file(path, &metadata::version_json::parse_version_meta_str);
   if (stored) return stored;
   auto fetched = fetch_version_profile(ctx, manifest, path);
   if (!fetched) return ostrel::fail(refetch_error(fetched.error(), path, stored.error()));

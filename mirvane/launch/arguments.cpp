@@ -11,7 +11,7 @@ namespace mirvane::launch {
 
 namespace fs = std::filesystem;
 
-LaunchVariables launch_variables(const install::Config& config, const version_json::VersionMeta& profile,
+LaunchVariables launch_variables(const install::Config& config, const metadata::version_json::VersionMeta& profile,
                                  const LaunchContext& context) {
   std::string username, xuid, uuid, token, user_type;
   if (const auto* ms = std::get_if<install::AuthMethod::Microsoft>(&config.auth.value)) {
@@ -78,18 +78,18 @@ std::string substitute_launch_variables(const LaunchVariables& variables, std::s
   return out;
 }
 
-std::optional<std::string> library_classpath_entry(const fs::path& libraries_dir, const version_json::Library& library,
+std::optional<std::string> library_classpath_entry(const fs::path& libraries_dir, const metadata::version_json::Library& library,
                                                    const ostrel::HostPlatform& host) {
   if (library.skip_args || library.natives) return std::nullopt;
   if (!library.downloads || !library.downloads->artifact || !library.downloads->artifact->path) return std::nullopt;
-  if (!version_json::evaluate_optional_rules(library.rules, host)) return std::nullopt;
+  if (!metadata::version_json::evaluate_optional_rules(library.rules, host)) return std::nullopt;
   const std::string& path = *library.downloads->artifact->path;
   // A full local path (loader installer libraries) stands as it is.
   if (fs::path(path).is_absolute()) return path;
   return (libraries_dir / path).string();
 }
 
-std::string build_classpath(const install::Config& config, const version_json::VersionMeta& profile) {
+std::string build_classpath(const install::Config& config, const metadata::version_json::VersionMeta& profile) {
   const fs::path libraries = config.root_dir / "libraries";
   std::string out;
   for (const auto& lib : profile.libraries) {
@@ -142,7 +142,7 @@ std::vector<std::string> split_whitespace(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> build_arguments(const install::Config& config, const version_json::VersionMeta& profile,
+std::vector<std::string> build_arguments(const install::Config& config, const metadata::version_json::VersionMeta& profile,
                                          const LaunchVariables& variables) {
   std::vector<std::string> args;
   args.reserve(100);
@@ -154,7 +154,7 @@ std::vector<std::string> build_arguments(const install::Config& config, const ve
       if (const auto* text = entry.as_text()) {
         add(*text);
       } else if (const auto* cls = entry.as_class()) {
-        if (!version_json::evaluate_rules(cls->rules, config.host)) continue;
+        if (!metadata::version_json::evaluate_rules(cls->rules, config.host)) continue;
         for (const auto& s : cls->value.strings()) add(s);
       }
     }
@@ -175,7 +175,7 @@ std::vector<std::string> build_arguments(const install::Config& config, const ve
   return args;
 }
 
-fs::path java_executable_path(const install::Config& config, const version_json::JavaVersion& java) {
+fs::path java_executable_path(const install::Config& config, const metadata::version_json::JavaVersion& java) {
   return config.runtimes_dir() / java.component / "bin" / std::string(config.host.java_program);
 }
 

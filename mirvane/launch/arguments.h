@@ -31,7 +31,7 @@ struct LaunchContext {
 };
 
 // The 19 launch variables, in their fixed order.
-LaunchVariables launch_variables(const install::Config& config, const version_json::VersionMeta& profile,
+LaunchVariables launch_variables(const install::Config& config, const metadata::version_json::VersionMeta& profile,
                                  const LaunchContext& context);
 
 // `text` with every placeholder of the table replaced by its value. One left-to-right pass: at
@@ -44,12 +44,12 @@ std::string substitute_launch_variables(const LaunchVariables& variables, std::s
 // nothing when it is kept off the class path (skip_args, natives, no artifact path, or refused
 // by its rules on `host`).
 std::optional<std::string> library_classpath_entry(const std::filesystem::path& libraries_dir,
-                                                   const version_json::Library& library,
+                                                   const metadata::version_json::Library& library,
                                                    const ostrel::HostPlatform& host);
 
 // Every admitted library's entry in profile order, then the client jar, joined with the host's
 // class-path separator.
-std::string build_classpath(const install::Config& config, const version_json::VersionMeta& profile);
+std::string build_classpath(const install::Config& config, const metadata::version_json::VersionMeta& profile);
 
 // The maximum-heap argument: "-Xmx2G" without a size, "-Xmx{n}G" or "-Xmx{n}M".
 std::string heap_argument(const std::optional<install::Memory>& memory);
@@ -59,11 +59,11 @@ std::string heap_argument(const std::optional<install::Memory>& memory);
 // texts only; conditional entries are skipped), extra game arguments. A profile without
 // "arguments" uses "-Djava.library.path=${natives_directory}", "-cp", "${classpath}" and its
 // "minecraftArguments" split at white space.
-std::vector<std::string> build_arguments(const install::Config& config, const version_json::VersionMeta& profile,
+std::vector<std::string> build_arguments(const install::Config& config, const metadata::version_json::VersionMeta& profile,
                                          const LaunchVariables& variables);
 
 // The runtime's program: Config::runtimes_dir / component / "bin" / the host's Java program.
-std::filesystem::path java_executable_path(const install::Config& config, const version_json::JavaVersion& java);
+std::filesystem::path java_executable_path(const install::Config& config, const metadata::version_json::JavaVersion& java);
 
 // A random version-4 UUID, 36 lower-case characters with hyphens.
 std::string random_uuid_v4();

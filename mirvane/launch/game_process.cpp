@@ -11,8 +11,8 @@ namespace mirvane::launch {
 
 namespace fs = std::filesystem;
 
-ostrel::Result<version_json::VersionMeta, MirvaneError> read_version_meta(const fs::path& path) {
-  return install::read_json_file(path, &version_json::parse_version_meta_str);
+ostrel::Result<metadata::version_json::VersionMeta, MirvaneError> read_version_meta(const fs::path& path) {
+  return install::read_json_file(path, &metadata::version_json::parse_version_meta_str);
 }
 
 fs::path game_directory(const install::Config& config) {
@@ -57,7 +57,7 @@ ostrel::Result<ostrel::ChildProcess, MirvaneError> launch_game_process(
 
   ostrel::SpawnOptions spawn;
   spawn.args = build_arguments(config, *profile, variables);
-  spawn.program = java_executable_path(config, profile->java_version.value_or(version_json::JavaVersion{"", 0}));
+  spawn.program = java_executable_path(config, profile->java_version.value_or(metadata::version_json::JavaVersion{"", 0}));
   spawn.cwd = context.game_dir;
   spawn.pipe_stdout = true;
   spawn.new_session = true;

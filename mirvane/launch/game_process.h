@@ -19,7 +19,7 @@ namespace mirvane::launch {
 
 // The version profile stored at `path`: IO when it cannot be read or is not UTF-8, Json when it
 // is not a valid profile.
-ostrel::Result<version_json::VersionMeta, MirvaneError> read_version_meta(const std::filesystem::path& path);
+ostrel::Result<metadata::version_json::VersionMeta, MirvaneError> read_version_meta(const std::filesystem::path& path);
 
 // The game directory: the instance's path joined with its name, or Config.root_dir.
 std::filesystem::path game_directory(const install::Config& config);

@@ -32,30 +32,30 @@ std::string launch_profile_url(std::string_view base, std::string_view game_vers
          encode_path_segment(loader_version) + "/profile/json";
 }
 
-std::optional<version_json::Library> map_fabric_library(const std::filesystem::path& libraries_dir,
+std::optional<metadata::version_json::Library> map_fabric_library(const std::filesystem::path& libraries_dir,
                                                         loader_json::Library library) {
   auto path = maven_name_to_path(library.name);
   if (!path) return std::nullopt;
   if (!library.url) return std::nullopt;
   if (!ostrel::checked_join(libraries_dir, *path)) return std::nullopt;
 
-  version_json::File artifact;
+  metadata::version_json::File artifact;
   const std::string& base = *library.url;
   artifact.url = base + (!base.empty() && base.back() == '/' ? "" : "/") + *path;
   artifact.path = std::move(*path);
   artifact.sha1 = library.sha1 ? std::move(*library.sha1) : std::string();
   artifact.size = library.size.value_or(0);
 
-  version_json::Library out;
+  metadata::version_json::Library out;
   out.name = std::move(library.name);
-  out.downloads = version_json::LibraryDownloads{std::move(artifact), std::nullopt};
+  out.downloads = metadata::version_json::LibraryDownloads{std::move(artifact), std::nullopt};
   out.skip_args = false;
   return out;
 }
 
-version_json::VersionMeta fold_launch_profile(version_json::VersionMeta vanilla, loader_json::CustomMeta profile,
+metadata::version_json::VersionMeta fold_launch_profile(metadata::version_json::VersionMeta vanilla, loader_json::CustomMeta profile,
                                               const std::filesystem::path& libraries_dir) {
-  std::erase_if(vanilla.libraries, [&](const version_json::Library& lib) {
+  std::erase_if(vanilla.libraries, [&](const metadata::version_json::Library& lib) {
     return !is_not_replaced_by_loader(profile.libraries, lib);
   });
   for (auto& lib : profile.libraries) {
@@ -73,7 +73,7 @@ template <class LoaderEntry>
 install::MergeResult merge_metadata_profile(const MetadataService& service,
                                    json::JsonResult<std::vector<LoaderEntry>> (*parse_loader_list)(std::string_view),
                                    std::string_view loader_version, const install::Config& config,
-                                   version_json::VersionMeta vanilla) {
+                                   metadata::version_json::VersionMeta vanilla) {
   auto loaders = install::fetch_json(service.base_url + "versions/loader", config.client, parse_loader_list);
   if (!loaders) return ostrel::fail(std::move(loaders).error());
   auto games = install::fetch_json(service.base_url + "versions/game", config.client,
@@ -95,9 +95,9 @@ install::MergeResult merge_metadata_profile(const MetadataService& service,
 
 template install::MergeResult merge_metadata_profile<loader_json::FabricLoader>(
     const MetadataService&, json::JsonResult<std::vector<loader_json::FabricLoader>> (*)(std::string_view),
-    std::string_view, const install::Config&, version_json::VersionMeta);
+    std::string_view, const install::Config&, metadata::version_json::VersionMeta);
 template install::MergeResult merge_metadata_profile<loader_json::QuiltLoader>(
     const MetadataService&, json::JsonResult<std::vector<loader_json::QuiltLoader>> (*)(std::string_view),
-    std::string_view, const install::Config&, version_json::VersionMeta);
+    std::string_view, const install::Config&, metadata::version_json::VersionMeta);
 
 }  // namespace mirvane::loader

@@ -41,7 +41,7 @@ std::string launch_profile_url(std::string_view base, std::string_view game_vers
 // and that path joined by one "/" (none added after a url ending in "/"), "sha1": the library's
 // or "", "size": the library's or 0}; no rules, extract or natives; skip_args false. The
 // library's own "downloads" plays no part.
-std::optional<version_json::Library> map_fabric_library(const std::filesystem::path& libraries_dir,
+std::optional<metadata::version_json::Library> map_fabric_library(const std::filesystem::path& libraries_dir,
                                                         loader_json::Library library);
 
 // The fold, on documents at hand: the vanilla libraries that is_not_replaced_by_loader keeps
@@ -50,7 +50,7 @@ std::optional<version_json::Library> map_fabric_library(const std::filesystem::p
 // "arguments", the profile's jvm entries (when present) appended to its jvm list and then its
 // game entries (when present) to its game list (otherwise they are dropped); the profile's main
 // class. Every other member of `vanilla` stays as it is.
-version_json::VersionMeta fold_launch_profile(version_json::VersionMeta vanilla, loader_json::CustomMeta profile,
+metadata::version_json::VersionMeta fold_launch_profile(metadata::version_json::VersionMeta vanilla, loader_json::CustomMeta profile,
                                               const std::filesystem::path& libraries_dir);
 
 // The whole merge for `loader_version`, in this order, the first failure ending it:
@@ -71,6 +71,6 @@ template <class LoaderEntry>
 install::MergeResult merge_metadata_profile(const MetadataService& service,
                                    json::JsonResult<std::vector<LoaderEntry>> (*parse_loader_list)(std::string_view),
                                    std::string_view loader_version, const install::Config& config,
-                                   version_json::VersionMeta vanilla);
+                                   metadata::version_json::VersionMeta vanilla);
 
 }  // namespace mirvane::loader

@@ -36,20 +36,20 @@ void append_all(std::vector<T>& to, std::vector<T>&& from) {
 }  // namespace
 
 bool is_not_replaced_by_loader(std::span<const loader_json::Library> loader_libraries,
-                               const version_json::Library& library) {
+                               const metadata::version_json::Library& library) {
   const auto id = artifact_id(library.name);
   return std::none_of(loader_libraries.begin(), loader_libraries.end(),
                       [&](const loader_json::Library& l) { return artifact_id(l.name) == id; });
 }
 
-std::optional<version_json::Library> map_installer_library(std::unordered_set<std::string>& seen,
+std::optional<metadata::version_json::Library> map_installer_library(std::unordered_set<std::string>& seen,
                                                            const fs::path& libraries_dir, bool skip_args,
                                                            loader_json::Library library) {
   if (!seen.insert(library.name).second) return std::nullopt;
-  const version_json::File* artifact =
+  const metadata::version_json::File* artifact =
       library.downloads && library.downloads->artifact ? &*library.downloads->artifact : nullptr;
 
-  version_json::File file;
+  metadata::version_json::File file;
   if (library.url) {
     auto path = maven_name_to_path(library.name);
     if (!path) return std::nullopt;
@@ -64,9 +64,9 @@ std::optional<version_json::Library> map_installer_library(std::unordered_set<st
   file.sha1 = library.sha1 ? *library.sha1 : artifact ? artifact->sha1 : std::string();
   file.size = library.size ? *library.size : artifact ? artifact->size : 0;
 
-  version_json::Library out;
+  metadata::version_json::Library out;
   out.name = std::move(library.name);
-  out.downloads = version_json::LibraryDownloads{std::move(file), std::nullopt};
+  out.downloads = metadata::version_json::LibraryDownloads{std::move(file), std::nullopt};
   out.skip_args = skip_args;
   return out;
 }
@@ -75,25 +75,25 @@ DataMap processor_variables(const fs::path& root, std::string_view version_id, s
                             const std::optional<DataMap>& installer_data) {
   const std::string id(version_id);
   DataMap data;
-  data.insert_or_assign("SIDE", version_json::Data{"client", ""});
-  data.insert_or_assign("MINECRAFT_VERSION", version_json::Data{std::string(vanilla_id), ""});
-  data.insert_or_assign("ROOT", version_json::Data{path_text(root), ""});
-  data.insert_or_assign("LIBRARY_DIR", version_json::Data{path_text(root / "libraries"), ""});
-  data.insert_or_assign("MINECRAFT_JAR", version_json::Data{path_text(root / "versions" / id / (id + ".jar")), ""});
+  data.insert_or_assign("SIDE", metadata::version_json::Data{"client", ""});
+  data.insert_or_assign("MINECRAFT_VERSION", metadata::version_json::Data{std::string(vanilla_id), ""});
+  data.insert_or_assign("ROOT", metadata::version_json::Data{path_text(root), ""});
+  data.insert_or_assign("LIBRARY_DIR", metadata::version_json::Data{path_text(root / "libraries"), ""});
+  data.insert_or_assign("MINECRAFT_JAR", metadata::version_json::Data{path_text(root / "versions" / id / (id + ".jar")), ""});
   if (installer_data) {
     for (const auto& [key, value] : *installer_data) data.insert_or_assign(key, value);
   }
   return data;
 }
 
-version_json::VersionMeta merge_installer_documents(version_json::VersionMeta profile, loader_json::Installer installer,
+metadata::version_json::VersionMeta merge_installer_documents(metadata::version_json::VersionMeta profile, loader_json::Installer installer,
                                                     loader_json::CustomMeta version, const fs::path& root,
                                                     std::string_view version_id) {
   profile.data = processor_variables(root, version_id, profile.id, installer.data);
   profile.processors = std::move(installer.processors);
 
   std::erase_if(profile.libraries,
-                [&](const version_json::Library& lib) { return !is_not_replaced_by_loader(version.libraries, lib); });
+                [&](const metadata::version_json::Library& lib) { return !is_not_replaced_by_loader(version.libraries, lib); });
   const fs::path libraries_dir = root / "libraries";
   std::unordered_set<std::string> seen;
   for (auto& lib : version.libraries) {
@@ -162,7 +162,7 @@ ostrel::Result<InstallerFiles, MirvaneError> installer_files(const InstallerFlav
 }
 
 install::MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
-                            const install::Config& config, version_json::VersionMeta vanilla,
+                            const install::Config& config, metadata::version_json::VersionMeta vanilla,
                             install::GameEventEmitter* emitter, const fs::path& temp_folder,
                             const InstallerDownloadOptions& download) {
   auto files = installer_files(flavor, loader_version, config, temp_folder);

@@ -31,7 +31,7 @@ namespace mirvane::loader {
 // the same artifact id (the second ':'-separated field; two names without one count as equal).
 // Group, version and classifier are not compared. An empty loader list keeps everything.
 bool is_not_replaced_by_loader(std::span<const loader_json::Library> loader_libraries,
-                               const version_json::Library& library);
+                               const metadata::version_json::Library& library);
 
 // One loader library as the profile stores it, or nothing. A name already in `seen` gives nothing
 // (the name is recorded first, so a library dropped below still keeps a later one of the same
@@ -41,11 +41,11 @@ bool is_not_replaced_by_loader(std::span<const loader_json::Library> loader_libr
 // "size" are the library's own, else those of its downloads artifact, else "" and 0. The path is
 // relative to `libraries_dir`, '/'-separated; one whose place would leave that folder gives
 // nothing. No rules, extract or natives; `skip_args` as given.
-std::optional<version_json::Library> map_installer_library(std::unordered_set<std::string>& seen,
+std::optional<metadata::version_json::Library> map_installer_library(std::unordered_set<std::string>& seen,
                                                            const std::filesystem::path& libraries_dir, bool skip_args,
                                                            loader_json::Library library);
 
-using DataMap = std::unordered_map<std::string, version_json::Data>;
+using DataMap = std::unordered_map<std::string, metadata::version_json::Data>;
 
 // The profile's processor variables: "SIDE" "client", "MINECRAFT_VERSION" the vanilla id, "ROOT"
 // the root, "LIBRARY_DIR" root/"libraries", "MINECRAFT_JAR" root/"versions"/id/(id + ".jar"), each
@@ -59,7 +59,7 @@ DataMap processor_variables(const std::filesystem::path& root, std::string_view 
 // version.json's, then version.json's libraries, then the installer's (skip_args set), each
 // through map_installer_library with one shared name set; version.json's jvm and game entries
 // appended when the vanilla profile has "arguments"; its main class. Everything else stays.
-version_json::VersionMeta merge_installer_documents(version_json::VersionMeta profile, loader_json::Installer installer,
+metadata::version_json::VersionMeta merge_installer_documents(metadata::version_json::VersionMeta profile, loader_json::Installer installer,
                                                     loader_json::CustomMeta version, const std::filesystem::path& root,
                                                     std::string_view version_id);
 
@@ -94,7 +94,7 @@ ostrel::Result<InstallerFiles, MirvaneError> installer_files(const InstallerFlav
 // files; the data files; the Maven tree "maven" unpacked into the libraries folder (its failure
 // ignored); then merge_installer_documents. Errors of the steps pass unchanged.
 install::MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,
-                            const install::Config& config, version_json::VersionMeta vanilla,
+                            const install::Config& config, metadata::version_json::VersionMeta vanilla,
                             install::GameEventEmitter* emitter, const std::filesystem::path& temp_folder,
                             const InstallerDownloadOptions& download = {});
 

@@ -6,7 +6,7 @@
 // The records read like every record of the program (json.h): object form by exact keys in any
 // order (unknown keys skipped, a repeated key refused, the first missing required member named)
 // or array form in declaration order. Argument entries are buffered whole and tried as a
-// conditional entry, then as a text (version_json::Element), so a repeated key inside an entry is
+// conditional entry, then as a text (metadata::version_json::Element), so a repeated key inside an entry is
 // refused too. They are written compactly in the object form, absent optional members left out.
 #pragma once
 
@@ -31,8 +31,8 @@ namespace mirvane::loader_json {
 // Record "Arguments": the loader's extra launch arguments. Both optional; an absent list and an
 // empty one are different values.
 struct Arguments {
-  std::optional<std::vector<version_json::Element>> game;  // "game"
-  std::optional<std::vector<version_json::Element>> jvm;   // "jvm"
+  std::optional<std::vector<metadata::version_json::Element>> game;  // "game"
+  std::optional<std::vector<metadata::version_json::Element>> jvm;   // "jvm"
 
   friend bool operator==(const Arguments&, const Arguments&) = default;
 };
@@ -48,7 +48,7 @@ struct Library {
   std::optional<std::string> sha256;                       // "sha256"
   std::optional<std::string> sha512;                       // "sha512"
   std::optional<std::int64_t> size;                        // "size" (a negative value is accepted)
-  std::optional<version_json::LibraryDownloads> downloads;  // "downloads"
+  std::optional<metadata::version_json::LibraryDownloads> downloads;  // "downloads"
 
   friend bool operator==(const Library&, const Library&) = default;
 };
@@ -73,8 +73,8 @@ MIRVANE_JSON_RECORD(CustomMeta)
 // Record "Installer": a Forge or NeoForge installer's profile: processor variables, install
 // steps (processors) and the libraries those steps need.
 struct Installer {
-  std::optional<std::unordered_map<std::string, version_json::Data>> data;  // "data"; a repeated name keeps the later
-  std::optional<std::vector<version_json::Processor>> processors;           // "processors", in run order
+  std::optional<std::unordered_map<std::string, metadata::version_json::Data>> data;  // "data"; a repeated name keeps the later
+  std::optional<std::vector<metadata::version_json::Processor>> processors;           // "processors", in run order
   std::vector<Library> libraries;                                           // "libraries", required
   std::optional<std::string> mirror_list;                                   // "mirrorList", carried only
 

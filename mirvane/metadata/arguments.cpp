@@ -4,7 +4,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 namespace {
 
 bool value_as_text(json::TreeReader& t, const json::Value& v, Value& out) {
@@ -78,4 +78,4 @@ MIRVANE_JSON_RECORD_DEFINE(Arguments, "Arguments",
                            required("game", &Arguments::game),
                            required("jvm", &Arguments::jvm))
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -9,7 +9,7 @@
 #include "mirvane/json/json.h"
 #include "mirvane/metadata/rules.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 // The value of a conditional entry: one text, or a list of texts standing for that many
 // arguments. Read as a text first, then as a list of texts; neither gives
@@ -84,4 +84,4 @@ inline bool read_string_list_content(json::TreeReader& r, const json::Value& v,
   return json::json_read(r, v, out);
 }
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -2,7 +2,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::asset_index {
+namespace mirvane::metadata::asset_index {
 
 MIRVANE_JSON_RECORD_DEFINE(File, "File",
                            required("hash", &File::hash),
@@ -23,4 +23,4 @@ json::JsonResult<AssetIndex> parse_asset_index_str(std::string_view text) {
 
 std::string serialize_asset_index(const AssetIndex& index) { return json::write_json(index); }
 
-}  // namespace mirvane::asset_index
+}  // namespace mirvane::metadata::asset_index

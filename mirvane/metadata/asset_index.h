@@ -11,7 +11,7 @@
 
 #include "mirvane/json/json.h"
 
-namespace mirvane::asset_index {
+namespace mirvane::metadata::asset_index {
 
 // Record "File": one asset object.
 struct File {
@@ -39,4 +39,4 @@ std::string serialize_asset_index(const AssetIndex& index);
 // The compact JSON of one object.
 inline std::string serialize_asset_object(const File& file) { return json::write_json(file); }
 
-}  // namespace mirvane::asset_index
+}  // namespace mirvane::metadata::asset_index

@@ -2,7 +2,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::java_runtime {
+namespace mirvane::metadata::java_runtime {
 
 MIRVANE_JSON_RECORD_DEFINE(Availability, "Availability",
                            required("group", &Availability::group),
@@ -52,4 +52,4 @@ json::JsonResult<JavaFileManifest> parse_java_file_manifest(std::string_view byt
   return json::parse_json<JavaFileManifest>(bytes);
 }
 
-}  // namespace mirvane::java_runtime
+}  // namespace mirvane::metadata::java_runtime

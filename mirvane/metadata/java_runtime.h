@@ -12,7 +12,7 @@
 #include "mirvane/json/json.h"
 #include "platform/host_platform.h"
 
-namespace mirvane::java_runtime {
+namespace mirvane::metadata::java_runtime {
 
 // Record "Availability": carried, not interpreted.
 struct Availability {
@@ -92,4 +92,4 @@ MIRVANE_JSON_RECORD(JavaFileManifest)
 json::JsonResult<JavaRuntimeIndex> parse_java_runtime_index(std::string_view bytes);
 json::JsonResult<JavaFileManifest> parse_java_file_manifest(std::string_view bytes);
 
-}  // namespace mirvane::java_runtime
+}  // namespace mirvane::metadata::java_runtime

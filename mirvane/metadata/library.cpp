@@ -2,7 +2,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 MIRVANE_JSON_RECORD_DEFINE(File, "File",
                            required("sha1", &File::sha1),
@@ -46,4 +46,4 @@ std::size_t library_field_key(std::string_view key) {
   return mirvane_json_record_of(static_cast<const Library*>(nullptr)).shape().index_of(key);
 }
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -13,7 +13,7 @@
 #include "mirvane/metadata/natives.h"
 #include "mirvane/metadata/rules.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 // Record "File": one downloadable file. `path` lies below the libraries folder (Maven layout,
 // '/' separators) or is a full local path; it is written as null when absent.
@@ -81,4 +81,4 @@ inline std::string serialize_classifiers(const Classifiers& v) { return json::wr
 // "skip_args" 5; any other key 6 (its value is skipped).
 std::size_t library_field_key(std::string_view key);
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -2,7 +2,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 MIRVANE_JSON_RECORD_DEFINE(Natives, "Natives",
                            optional("linux", &Natives::linux),
@@ -17,4 +17,4 @@ std::size_t natives_field_key(std::string_view key) {
   return mirvane_json_record_of(static_cast<const Natives*>(nullptr)).shape().index_of(key);
 }
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -10,7 +10,7 @@
 
 #include "mirvane/json/json.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 // Record "Natives": five optional strings, left out when absent.
 struct Natives {
@@ -42,4 +42,4 @@ inline bool deserialize_extract(json::Reader& r, Extract& out) { return json_rea
 inline std::string serialize_natives(const Natives& v) { return json::write_json(v); }
 inline std::string serialize_extract(const Extract& v) { return json::write_json(v); }
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -4,7 +4,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 MIRVANE_JSON_RECORD_DEFINE(Processor, "Processor",
                            required("classpath", &Processor::classpath),
@@ -26,4 +26,4 @@ std::size_t processor_field_key(std::string_view key) {
   return mirvane_json_record_of(static_cast<const Processor*>(nullptr)).shape().index_of(key);
 }
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

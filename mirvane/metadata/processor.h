@@ -11,7 +11,7 @@
 
 #include "mirvane/json/json.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 // Record "Processor": one install step. All six members are always written ("sides" and
 // "outputs" as null when absent).
@@ -50,4 +50,4 @@ inline std::string serialize_data(const Data& v) { return json::write_json(v); }
 // "success" 5; any other key 6 (its value is skipped).
 std::size_t processor_field_key(std::string_view key);
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -2,7 +2,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 MIRVANE_JSON_RECORD_DEFINE(Os, "Os",
                            optional("name", &Os::name),
@@ -52,4 +52,4 @@ bool evaluate_optional_rules(const std::optional<std::vector<Rule>>& rules,
   return !rules || evaluate_rules(*rules, host);
 }
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -12,7 +12,7 @@
 #include "mirvane/json/json.h"
 #include "platform/host_platform.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 enum class RuleAction { Allow, Disallow };
 MIRVANE_JSON_ENUM(RuleAction, "allow", "disallow")
@@ -96,4 +96,4 @@ bool evaluate_rules(std::span<const Rule> rules, const ostrel::HostPlatform& hos
 bool evaluate_optional_rules(const std::optional<std::vector<Rule>>& rules,
                              const ostrel::HostPlatform& host);
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

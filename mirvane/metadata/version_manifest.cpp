@@ -2,7 +2,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::version_manifest {
+namespace mirvane::metadata::version_manifest {
 
 MIRVANE_JSON_RECORD_DEFINE(Latest, "Latest",
                            required("release", &Latest::release),
@@ -30,4 +30,4 @@ json::JsonResult<VersionManifest> parse_version_manifest(std::string_view bytes)
   return json::parse_json<VersionManifest>(bytes);
 }
 
-}  // namespace mirvane::version_manifest
+}  // namespace mirvane::metadata::version_manifest

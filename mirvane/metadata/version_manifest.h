@@ -8,7 +8,7 @@
 
 #include "mirvane/json/json.h"
 
-namespace mirvane::version_manifest {
+namespace mirvane::metadata::version_manifest {
 
 enum class VersionType { OldAlpha, OldBeta, Release, Snapshot };
 MIRVANE_JSON_ENUM(VersionType, "old_alpha", "old_beta", "release", "snapshot")
@@ -54,4 +54,4 @@ inline bool read_version_type(json::Reader& r, VersionType& out) { return json::
 // Reads the manifest from downloaded bytes.
 json::JsonResult<VersionManifest> parse_version_manifest(std::string_view bytes);
 
-}  // namespace mirvane::version_manifest
+}  // namespace mirvane::metadata::version_manifest

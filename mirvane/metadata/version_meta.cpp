@@ -2,7 +2,7 @@
 
 #include "mirvane/json/record.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 std::string default_java_component() { return "jre-legacy"; }
 
@@ -63,4 +63,4 @@ json::JsonResult<VersionMeta> parse_version_meta_str(std::string_view text) {
 
 std::string serialize_version_meta(const VersionMeta& meta) { return json::write_json(meta); }
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

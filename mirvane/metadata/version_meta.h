@@ -15,7 +15,7 @@
 #include "mirvane/metadata/library.h"
 #include "mirvane/metadata/processor.h"
 
-namespace mirvane::version_json {
+namespace mirvane::metadata::version_json {
 
 // Record "Downloads": the client and server jars and their optional mapping files (left out
 // when absent).
@@ -30,7 +30,7 @@ struct Downloads {
 MIRVANE_JSON_RECORD(Downloads)
 
 // Record "AssetIndex": the reference to a profile's asset index file (also the logging
-// configuration file). Not the asset index itself (asset_index::AssetIndex).
+// configuration file). Not the asset index itself (metadata::asset_index::AssetIndex).
 struct AssetIndex {
   std::string id;                         // "id": names the stored index file
   std::string sha1;                       // "sha1"
@@ -122,4 +122,4 @@ json::JsonResult<VersionMeta> parse_version_meta_str(std::string_view text);
 // The compact JSON of the stored profile.
 std::string serialize_version_meta(const VersionMeta& meta);
 
-}  // namespace mirvane::version_json
+}  // namespace mirvane::metadata::version_json

@@ -22,8 +22,8 @@
 namespace fakeworld {
 namespace {
 
-namespace vj = mirvane::version_json;
-namespace jr = mirvane::java_runtime;
+namespace vj = mirvane::metadata::version_json;
+namespace jr = mirvane::metadata::java_runtime;
 
 // The body at `url`, which must be served with status 200.
 std::string get(const std::string& url) {
@@ -58,14 +58,14 @@ std::vector<std::string> zip_names(const std::string& bytes) {
 
 struct Read {
   vj::VersionMeta profile;
-  mirvane::asset_index::AssetIndex index;
+  mirvane::metadata::asset_index::AssetIndex index;
   jr::JavaRuntimeIndex runtimes;
 };
 
 // Follows the documents from the manifest as the install does, reading each with its reader.
 Read read_world(World& world) {
   Read r;
-  auto manifest = mirvane::version_manifest::parse_version_manifest(get(world.manifest_url()));
+  auto manifest = mirvane::metadata::version_manifest::parse_version_manifest(get(world.manifest_url()));
   EXPECT_TRUE(manifest.ok()) << manifest.error().display();
   const auto* entry = manifest->find(World::kVersion);
   EXPECT_NE(entry, nullptr);
@@ -75,7 +75,7 @@ Read read_world(World& world) {
   auto profile = vj::parse_version_meta(get(entry->url));
   EXPECT_TRUE(profile.ok()) << profile.error().display();
   r.profile = *profile;
-  auto index = mirvane::asset_index::parse_asset_index(get(r.profile.asset_index.url));
+  auto index = mirvane::metadata::asset_index::parse_asset_index(get(r.profile.asset_index.url));
   EXPECT_TRUE(index.ok()) << index.error().display();
   r.index = *index;
   auto runtimes = jr::parse_java_runtime_index(get(world.runtime_list_url()));

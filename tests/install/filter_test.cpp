@@ -12,8 +12,8 @@ namespace {
 
 using namespace mirvane::install;
 namespace fs = std::filesystem;
-namespace ai = mirvane::asset_index;
-namespace jr = mirvane::java_runtime;
+namespace ai = mirvane::metadata::asset_index;
+namespace jr = mirvane::metadata::java_runtime;
 using install_test::TempDir;
 using install_test::write_file;
 

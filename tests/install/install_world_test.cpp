@@ -132,7 +132,7 @@ TEST_F(InstallWorld, ColdInstallFetchesEachPlannedFileOnceWithProgress) {
 
   // What stays on disk besides the files: the profile, the asset index, the natives folder, the
   // runtime's execute bit and link, and no temporary file anywhere.
-  auto stored = mirvane::version_json::parse_version_meta_str(install_test::read_file(config().version_json_path()));
+  auto stored = mirvane::metadata::version_json::parse_version_meta_str(install_test::read_file(config().version_json_path()));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->id, "1.21.1");
   EXPECT_TRUE(fs::exists(root() / "assets/indexes" / (world().asset_index_id() + ".json")));
@@ -368,7 +368,7 @@ TEST_F(InstallWorld, LoaderMergesOncePerVersionId) {
   ASSERT_TRUE(install(c));
   EXPECT_EQ(merges, 1);
   const fs::path stored = root() / "versions/1.21.1-21.1.215/1.21.1-21.1.215.json";
-  auto meta = mirvane::version_json::parse_version_meta_str(install_test::read_file(stored));
+  auto meta = mirvane::metadata::version_json::parse_version_meta_str(install_test::read_file(stored));
   ASSERT_TRUE(meta);
   EXPECT_EQ(meta->main_class, "test.loader.Main");
   EXPECT_TRUE(fs::exists(root() / "versions/1.21.1-21.1.215/1.21.1-21.1.215.jar"));
@@ -378,7 +378,7 @@ TEST_F(InstallWorld, NativesAndProcessorsSeams) {
   int natives_calls = 0;
   bool fill_natives = false;
   InstallOptions o = options();
-  o.natives = [&](const InstallContext& ctx, const fs::path& dir, const std::vector<mirvane::version_json::File>& archives) {
+  o.natives = [&](const InstallContext& ctx, const fs::path& dir, const std::vector<mirvane::metadata::version_json::File>& archives) {
     ++natives_calls;
     EXPECT_EQ(dir, root() / "natives/1.21.1");
     const auto expected = world().native_archives();
@@ -392,16 +392,16 @@ TEST_F(InstallWorld, NativesAndProcessorsSeams) {
     return StepResult{};
   };
   bool processors_fail = false;
-  o.processors = [&](const InstallContext&, mirvane::version_json::VersionMeta& profile) -> StepResult {
-    mirvane::version_json::Processor p;
+  o.processors = [&](const InstallContext&, mirvane::metadata::version_json::VersionMeta& profile) -> StepResult {
+    mirvane::metadata::version_json::Processor p;
     p.jar = "a:b:1";
     p.success = true;
-    profile.processors = std::vector<mirvane::version_json::Processor>{p};
+    profile.processors = std::vector<mirvane::metadata::version_json::Processor>{p};
     if (processors_fail) return ostrel::fail(mirvane::MirvaneError::fail("processor exited with 1"));
     return {};
   };
   auto stored_processors = [&] {
-    auto meta = mirvane::version_json::parse_version_meta_str(install_test::read_file(config().version_json_path()));
+    auto meta = mirvane::metadata::version_json::parse_version_meta_str(install_test::read_file(config().version_json_path()));
     return meta && meta->processors ? meta->processors->size() : 0u;
   };
 
@@ -444,7 +444,7 @@ TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
 
   // Every file in place first, so that the natives step fetches the archives itself.
   InstallOptions skip_natives = options();
-  skip_natives.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::version_json::File>&) {
+  skip_natives.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::metadata::version_json::File>&) {
     return StepResult{};
   };
   ASSERT_TRUE(install_game(config(), nullptr, skip_natives));

@@ -12,9 +12,9 @@
 namespace {
 
 using namespace mirvane::install;
-namespace vj = mirvane::version_json;
-namespace ai = mirvane::asset_index;
-namespace jr = mirvane::java_runtime;
+namespace vj = mirvane::metadata::version_json;
+namespace ai = mirvane::metadata::asset_index;
+namespace jr = mirvane::metadata::java_runtime;
 namespace fs = std::filesystem;
 using install_test::TempDir;
 

@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace vj = mirvane::version_json;
+namespace vj = mirvane::metadata::version_json;
 using namespace mirvane::install;
 using archive_test::read_file;
 using archive_test::write_file;

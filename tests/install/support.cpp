@@ -5,7 +5,7 @@
 namespace install_test {
 
 mirvane::install::MergeResult TestLoader::merge(const mirvane::install::Config& config,
-                                               mirvane::version_json::VersionMeta meta,
+                                               mirvane::metadata::version_json::VersionMeta meta,
                                                mirvane::install::GameEventEmitter*) const {
   if (merges_) ++*merges_;
   if (seen_) *seen_ = config;

@@ -29,7 +29,7 @@ class TestLoader : public mirvane::install::Loader {
  public:
   explicit TestLoader(std::string version, int* merges = nullptr, mirvane::install::Config* seen = nullptr)
       : version_(std::move(version)), merges_(merges), seen_(seen) {}
-  mirvane::install::MergeResult merge(const mirvane::install::Config& config, mirvane::version_json::VersionMeta meta,
+  mirvane::install::MergeResult merge(const mirvane::install::Config& config, mirvane::metadata::version_json::VersionMeta meta,
                                      mirvane::install::GameEventEmitter*) const override;
   std::string version() const override { return version_; }
 

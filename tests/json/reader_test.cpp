@@ -15,7 +15,7 @@ namespace {
 
 using mirvane::json::Input;
 using mirvane::json::Value;
-using mirvane::version_json::Extract;
+using mirvane::metadata::version_json::Extract;
 using jtest::outcome;
 
 struct Case {

@@ -14,8 +14,8 @@
 namespace {
 
 using mirvane::json::Value;
-using mirvane::version_json::Extract;
-using mirvane::version_json::Natives;
+using mirvane::metadata::version_json::Extract;
+using mirvane::metadata::version_json::Natives;
 using jtest::outcome;
 using jtest::tree_outcome;
 
@@ -69,7 +69,7 @@ TEST(NativeRecords, ReadAndWrite) {
   const std::vector<std::pair<std::string, std::size_t>> keys = {
       {"linux", 0}, {"linux-arm64", 1}, {"linux-arm32", 2}, {"osx", 3}, {"windows", 4},
       {"Windows", 5}, {"osx-arm64", 5}, {"", 5}};
-  for (const auto& [k, i] : keys) EXPECT_EQ(mirvane::version_json::natives_field_key(k), i) << k;
+  for (const auto& [k, i] : keys) EXPECT_EQ(mirvane::metadata::version_json::natives_field_key(k), i) << k;
 }
 
 TEST(Records, PresenceAliasesAndArrayForm) {

@@ -34,7 +34,7 @@ TEST(UpstreamDocuments, ParseWriteAndSkip) {
     ASSERT_TRUE(again.ok()) << e.path();
     EXPECT_TRUE(*again == *v) << e.path();
     // The whole document as the value of an unknown key is skipped.
-    auto x = mirvane::json::parse_json<mirvane::version_json::Extract>(
+    auto x = mirvane::json::parse_json<mirvane::metadata::version_json::Extract>(
         "{\"doc\":" + bytes + ",\"exclude\":[]}");
     EXPECT_TRUE(x.ok()) << e.path() << ": " << (x ? "" : x.error().display());
   }

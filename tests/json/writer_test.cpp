@@ -83,13 +83,13 @@ TEST(JsonWriter, NumberFormats) {
 }
 
 TEST(JsonWriter, OptionalMembersSkippedOrNull) {
-  EXPECT_EQ(write_json(mirvane::version_json::Natives{}), "{}");
-  mirvane::version_json::Natives n;
+  EXPECT_EQ(write_json(mirvane::metadata::version_json::Natives{}), "{}");
+  mirvane::metadata::version_json::Natives n;
   n.osx = "natives-osx";
   n.linux = "";
   EXPECT_EQ(write_json(n), "{\"linux\":\"\",\"osx\":\"natives-osx\"}");
-  EXPECT_EQ(write_json(mirvane::version_json::Extract{{"a\\b"}}), "{\"exclude\":[\"a\\\\b\"]}");
-  EXPECT_EQ(write_json(mirvane::version_json::Extract{}), "{\"exclude\":[]}");
+  EXPECT_EQ(write_json(mirvane::metadata::version_json::Extract{{"a\\b"}}), "{\"exclude\":[\"a\\\\b\"]}");
+  EXPECT_EQ(write_json(mirvane::metadata::version_json::Extract{}), "{\"exclude\":[]}");
 
   jtest::Sample s;
   s.name = "n";
@@ -120,10 +120,10 @@ TEST(JsonWriter, PrettyLayout) {
             "  },\n"
             "  \"path\": \"C:\\\\Games\"\n"
             "}");
-  mirvane::version_json::Natives n;
+  mirvane::metadata::version_json::Natives n;
   n.windows = "w";
   EXPECT_EQ(write_json_pretty(n), "{\n  \"windows\": \"w\"\n}");
-  EXPECT_EQ(write_json_pretty(mirvane::version_json::Natives{}), "{}");
+  EXPECT_EQ(write_json_pretty(mirvane::metadata::version_json::Natives{}), "{}");
 }
 
 }  // namespace

@@ -14,10 +14,10 @@ namespace fs = std::filesystem;
 using install::AuthMethod;
 using install::Config;
 using install::Memory;
-using version_json::Class;
-using version_json::Element;
-using version_json::Library;
-using version_json::VersionMeta;
+using metadata::version_json::Class;
+using metadata::version_json::Element;
+using metadata::version_json::Library;
+using metadata::version_json::VersionMeta;
 
 Config base_config() {
   Config c;
@@ -32,15 +32,15 @@ Config base_config() {
 Library artifact_library(std::string name, std::string path) {
   Library lib;
   lib.name = std::move(name);
-  lib.downloads = version_json::LibraryDownloads{};
-  lib.downloads->artifact = version_json::File{"", 0, "", std::move(path)};
+  lib.downloads = metadata::version_json::LibraryDownloads{};
+  lib.downloads->artifact = metadata::version_json::File{"", 0, "", std::move(path)};
   return lib;
 }
 
-version_json::Rule os_rule(version_json::OsName name) {
-  version_json::Rule r;
-  r.action = version_json::RuleAction::Allow;
-  r.os = version_json::Os{name, std::nullopt};
+metadata::version_json::Rule os_rule(metadata::version_json::OsName name) {
+  metadata::version_json::Rule r;
+  r.action = metadata::version_json::RuleAction::Allow;
+  r.os = metadata::version_json::Os{name, std::nullopt};
   return r;
 }
 
@@ -110,13 +110,13 @@ TEST(Classpath, SkipsWhatStaysOffTheClassPathAndEndsWithTheClientJar) {
   skipped.skip_args = true;
   meta.libraries.push_back(skipped);
   Library natives = artifact_library("c:c:1", "c/c.jar");
-  natives.natives = version_json::Natives{};
+  natives.natives = metadata::version_json::Natives{};
   meta.libraries.push_back(natives);
   Library no_path = artifact_library("d:d:1", "x");
   no_path.downloads->artifact->path.reset();
   meta.libraries.push_back(no_path);
   Library windows_only = artifact_library("e:e:1", "e/e.jar");
-  windows_only.rules = std::vector{os_rule(version_json::OsName::Windows)};
+  windows_only.rules = std::vector{os_rule(metadata::version_json::OsName::Windows)};
   meta.libraries.push_back(windows_only);
   meta.libraries.push_back(artifact_library("a:a:1", "a/a.jar"));  // duplicates stay
   EXPECT_EQ(build_classpath(c, meta),
@@ -143,10 +143,10 @@ TEST(Arguments, ModernProfile) {
   VersionMeta meta;
   meta.main_class = "net.Main${version_name}";
   meta.minecraft_arguments = "--ignored";
-  meta.arguments = version_json::Arguments{};
-  Class win{{os_rule(version_json::OsName::Linux)}, version_json::Value{std::vector<std::string>{"-A", "-B"}}};
-  Class osx{{os_rule(version_json::OsName::Osx)}, version_json::Value{std::string("-osx")}};
-  Class game_cls{{}, version_json::Value{std::string("--demo")}};
+  meta.arguments = metadata::version_json::Arguments{};
+  Class win{{os_rule(metadata::version_json::OsName::Linux)}, metadata::version_json::Value{std::vector<std::string>{"-A", "-B"}}};
+  Class osx{{os_rule(metadata::version_json::OsName::Osx)}, metadata::version_json::Value{std::string("-osx")}};
+  Class game_cls{{}, metadata::version_json::Value{std::string("--demo")}};
   meta.arguments->jvm = {Element(std::string("-cp")), Element(std::string("${classpath}")), Element(win), Element(osx)};
   meta.arguments->game = {Element(std::string("--username")), Element(std::string("${auth_player_name}")),
                           Element(game_cls)};
@@ -175,8 +175,8 @@ TEST(Arguments, LegacyProfileSplitsAtWhiteSpace) {
 TEST(Launch, JavaProgramAndGameDirectory) {
   Config c = base_config();
   c.runtime_dir = "/r/java";
-  EXPECT_EQ(java_executable_path(c, version_json::JavaVersion{"delta", 21}), fs::path("/r/java/delta/bin/java"));
-  EXPECT_EQ(java_executable_path(c, version_json::JavaVersion{"", 0}), fs::path("/r/java/bin/java"));
+  EXPECT_EQ(java_executable_path(c, metadata::version_json::JavaVersion{"delta", 21}), fs::path("/r/java/delta/bin/java"));
+  EXPECT_EQ(java_executable_path(c, metadata::version_json::JavaVersion{"", 0}), fs::path("/r/java/bin/java"));
   EXPECT_EQ(game_directory(c), fs::path("/r/meta"));
   c.instance = install::InstanceProfile{"", "/r/inst"};
   EXPECT_EQ(game_directory(c).string(), "/r/inst/");

@@ -17,7 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace vj = mirvane::version_json;
+namespace vj = mirvane::metadata::version_json;
 using archive_test::read_file;
 using fakeworld::LoaderMeta;
 using namespace mirvane::install;

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace lj = mirvane::loader_json;
-namespace vj = mirvane::version_json;
+namespace vj = mirvane::metadata::version_json;
 using namespace mirvane::loader;
 
 lj::Library loader_library(std::string_view json) {

@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace vj = mirvane::version_json;
+namespace vj = mirvane::metadata::version_json;
 using archive_test::read_file;
 using fakeworld::NeoForgeMaven;
 using namespace mirvane::install;

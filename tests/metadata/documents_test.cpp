@@ -11,9 +11,9 @@ namespace {
 
 using metadata_test::check;
 using metadata_test::run_cases;
-namespace ai = mirvane::asset_index;
-namespace jr = mirvane::java_runtime;
-namespace vm = mirvane::version_manifest;
+namespace ai = mirvane::metadata::asset_index;
+namespace jr = mirvane::metadata::java_runtime;
+namespace vm = mirvane::metadata::version_manifest;
 
 TEST(AssetIndexDocument, ReadAndWrite) {
   run_cases({

@@ -8,7 +8,7 @@
 namespace {
 
 namespace json = mirvane::json;
-namespace vj = mirvane::version_json;
+namespace vj = mirvane::metadata::version_json;
 
 constexpr std::string_view kMismatch = "data did not match any variant of untagged enum Element";
 

@@ -10,7 +10,7 @@ namespace {
 
 using metadata_test::check;
 using metadata_test::run_cases;
-namespace vj = mirvane::version_json;
+namespace vj = mirvane::metadata::version_json;
 
 #define FILE_JSON R"({"sha1":"s","size":1,"url":"u"})"
 #define FILE_OUT R"({"sha1":"s","size":1,"url":"u","path":null})"

@@ -6,11 +6,11 @@
 namespace {
 
 using metadata_test::check;
-using mirvane::version_json::evaluate_optional_rules;
-using mirvane::version_json::evaluate_rules;
-using mirvane::version_json::Features;
-using mirvane::version_json::Os;
-using mirvane::version_json::Rule;
+using mirvane::metadata::version_json::evaluate_optional_rules;
+using mirvane::metadata::version_json::evaluate_rules;
+using mirvane::metadata::version_json::Features;
+using mirvane::metadata::version_json::Os;
+using mirvane::metadata::version_json::Rule;
 
 std::vector<Rule> rules_of(std::string_view json) {
   auto r = mirvane::json::parse_json_text<std::vector<Rule>>(json);

@@ -11,9 +11,9 @@
 
 namespace {
 
-namespace vj = mirvane::version_json;
-namespace jr = mirvane::java_runtime;
-namespace vm = mirvane::version_manifest;
+namespace vj = mirvane::metadata::version_json;
+namespace jr = mirvane::metadata::java_runtime;
+namespace vm = mirvane::metadata::version_manifest;
 using metadata_test::read_file;
 
 std::string upstream(const std::string& relative) {

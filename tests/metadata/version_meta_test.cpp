@@ -9,7 +9,7 @@ namespace {
 
 using metadata_test::check;
 using metadata_test::run_cases;
-namespace vj = mirvane::version_json;
+namespace vj = mirvane::metadata::version_json;
 
 #define REF R"({"id":"17","sha1":"s","size":1,"url":"u"})"
 #define DL R"({"client":{"sha1":"c","size":2,"url":"cu"},"server":{"sha1":"s","size":3,"url":"su"}})"

@@ -17,7 +17,7 @@ class Fabric final : public install::Loader {
   explicit Fabric(std::string version) : version_(std::move(version)) {}
 
   // merge_fabric_profile with this loader version; the emitter is not used.
-  install::MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
+  install::MergeResult merge(const install::Config& config, metadata::version_json::VersionMeta meta,
                     install::GameEventEmitter* emitter) const override;
   std::string version() const override { return version_; }
 
@@ -32,7 +32,7 @@ std::string fabric_meta_url(const Endpoints& endpoints);
 // an unlisted loader version is "Unknown Fabric Loader version", an unlisted game version
 // "Unknown Fabric version".
 install::MergeResult merge_fabric_profile(std::string_view loader_version, const install::Config& config,
-                                 version_json::VersionMeta vanilla);
+                                 metadata::version_json::VersionMeta vanilla);
 
 std::unique_ptr<install::Loader> box_fabric_loader(std::string version);
 

@@ -15,7 +15,7 @@ class Forge final : public install::Loader {
 
   // merge_installer with the Forge names, the installer of the version id, and the system's
   // temporary folder for the jar.
-  install::MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
+  install::MergeResult merge(const install::Config& config, metadata::version_json::VersionMeta meta,
                     install::GameEventEmitter* emitter) const override;
   std::string version() const override { return version_; }
 

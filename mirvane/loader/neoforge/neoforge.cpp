@@ -5,7 +5,7 @@
 
 namespace mirvane::loader {
 
-install::MergeResult NeoForge::merge(const install::Config& config, version_json::VersionMeta meta,
+install::MergeResult NeoForge::merge(const install::Config& config, metadata::version_json::VersionMeta meta,
                             install::GameEventEmitter* emitter) const {
   return merge_installer(neoforge_installer(), version_, config, std::move(meta), emitter, ostrel::temp_dir());
 }

@@ -16,7 +16,7 @@ class Quilt final : public install::Loader {
   explicit Quilt(std::string version) : version_(std::move(version)) {}
 
   // merge_quilt_profile with this loader version; the emitter is not used.
-  install::MergeResult merge(const install::Config& config, version_json::VersionMeta meta,
+  install::MergeResult merge(const install::Config& config, metadata::version_json::VersionMeta meta,
                     install::GameEventEmitter* emitter) const override;
   std::string version() const override { return version_; }
 
@@ -31,7 +31,7 @@ std::string quilt_meta_url(const Endpoints& endpoints);
 // unlisted loader version is "Unknown Quilt Loader version", an unlisted game version
 // "Unknown Quilt version".
 install::MergeResult merge_quilt_profile(std::string_view loader_version, const install::Config& config,
-                                version_json::VersionMeta vanilla);
+                                metadata::version_json::VersionMeta vanilla);
 
 std::unique_ptr<install::Loader> box_quilt_loader(std::string version);
 
