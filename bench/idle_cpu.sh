@@ -4,8 +4,10 @@
 # compositor) against the fakeworld program. A player "BenchPlayer" (offline) is stored before the
 # first page shows, the home page updates the fake modpack, and once the play button is ready the
 # CPU time (utime + stime from /proc) of the program and every process below it (WebKit's web and
-# network processes) is sampled over SECONDS seconds (30) in three states:
-#   focused     the main window has the input focus
+# network processes) is sampled over SECONDS seconds (30) in these states:
+#   in-use      the main window has the input focus and the pointer moves over it every second
+#   focused     the main window has the input focus, nobody touches it (the sample starts 12 s
+#               after the last pointer move: decorative motion rests after 8 s without input)
 #   unfocused   another window (xlogo) has it
 #   minimised   the main window was minimised (xdotool windowminimize)
 # Prints one line per state and process with the share of one core, and the load average, which
@@ -63,15 +65,16 @@ EOS
 # tree_ticks <pid>: "<name>=<utime+stime ticks>" for the process and everything below it.
 cat > "$T/ticks.sh" <<'EOS'
 #!/bin/bash
+top=$1
 declare -A parent
 for s in /proc/[0-9]*/stat; do
-  read -r line < "$s" 2>/dev/null || continue
+  { read -r line < "$s"; } 2>/dev/null || continue
   p=${s#/proc/}; p=${p%/stat}
   rest=${line##*) }
   set -- $rest
   parent[$p]=$2
 done
-want=" $1 "
+want=" $top "
 changed=1
 while [ $changed = 1 ]; do
   changed=0
@@ -80,7 +83,7 @@ while [ $changed = 1 ]; do
   done
 done
 for p in $want; do
-  read -r line < "/proc/$p/stat" 2>/dev/null || continue
+  { read -r line < "/proc/$p/stat"; } 2>/dev/null || continue
   name=${line#*(}; name=${name%%)*}
   rest=${line##*) }
   set -- $rest
@@ -114,6 +117,11 @@ sample() {  # sample <state>
 }
 xdotool windowfocus --sync "\$W" 2>/dev/null
 sleep 2
+( for i in \$(seq $SECONDS_PER_STATE); do xdotool mousemove --window "\$W" \$((300 + i % 2)) 300; sleep 1; done ) &
+M=\$!
+sample in-use
+wait \$M
+sleep 12
 sample focused
 xlogo -geometry 100x100+1100+600 &
 L=\$!
@@ -127,6 +135,6 @@ sample minimised
 kill \$L \$P 2>/dev/null
 wait \$P 2>/dev/null
 EOS
-run_session $((SECONDS_PER_STATE * 3 + 180))
+run_session $((SECONDS_PER_STATE * 4 + 200))
 grep -v "^$" "$T/session.log"
 grep -q "^STATE minimised" "$T/session.log" || { echo "--- program output"; tail -20 "$T/err.txt"; exit 1; }

@@ -1,14 +1,17 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { markGameRunning, watchStillness } from "./stillness";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { markGameRunning, REST_AFTER_MS, watchStillness } from "./stillness";
 
 const root = document.documentElement;
-const marks = () => ["data-hidden", "data-still", "data-game"].filter((a) => root.hasAttribute(a));
+const marks = () => ["data-hidden", "data-still", "data-idle", "data-game"].filter((a) => root.hasAttribute(a));
 let stop: (() => void) | null = null;
 
+beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] }));
 afterEach(() => {
   stop?.();
   markGameRunning(false);
+  root.removeAttribute("data-idle");
   Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+  vi.useRealTimers();
 });
 
 function setVisibility(state: "visible" | "hidden") {
@@ -30,5 +33,20 @@ describe("stillness marks", () => {
     expect(marks()).toEqual([]);
     markGameRunning(true);
     expect(marks()).toEqual(["data-game"]);
+  });
+
+  it("rest comes after a spell without pointer or keys, and goes with the next move", () => {
+    stop = watchStillness();
+    window.dispatchEvent(new Event("focus"));
+    vi.advanceTimersByTime(REST_AFTER_MS - 1000);
+    window.dispatchEvent(new Event("pointermove"));
+    vi.advanceTimersByTime(REST_AFTER_MS - 1);
+    expect(marks()).toEqual([]);
+    vi.advanceTimersByTime(1);
+    expect(marks()).toEqual(["data-idle"]);
+    window.dispatchEvent(new Event("keydown"));
+    expect(marks()).toEqual([]);
+    vi.advanceTimersByTime(REST_AFTER_MS);
+    expect(marks()).toEqual(["data-idle"]);
   });
 });

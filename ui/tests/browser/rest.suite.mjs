@@ -19,11 +19,16 @@ const decorMotion = (p) =>
       ].sort()),
   );
 
+// A hand on the mouse: the page is in use again.
+let x = 400;
+const wake = (p) => p.page.mouse.move((x = x === 400 ? 401 : 400), 300);
+
 export default function restSuite(ctx) {
   describe("quiet at rest", () => {
-    test("decorative motion moves layers only, and stops out of focus, out of sight, while the game runs", async () => {
+    test("decorative motion moves layers only, and stops out of focus, unused, while the game runs", async () => {
       const p = await openPage(ctx.browser, ctx.origin + "/home", { answers: launcherAnswers(), ...signedIn() });
       await p.page.locator("[data-action=play][data-look=ready]").waitFor();
+      await wake(p);
       const moving = await decorMotion(p);
       assert.equal(moving.length, 2, JSON.stringify(moving));
       for (const props of moving) assert.ok(props.every((k) => ["opacity", "transform"].includes(k)), JSON.stringify(props));
@@ -31,6 +36,7 @@ export default function restSuite(ctx) {
       await p.page.evaluate(() => window.dispatchEvent(new Event("blur")));
       assert.deepEqual(await decorMotion(p), [], "unfocused");
       await p.page.evaluate(() => window.dispatchEvent(new Event("focus")));
+      await wake(p);
       assert.equal((await decorMotion(p)).length, 2);
       // The sheen is not left standing in the middle of the button.
       await p.page.evaluate(() => window.dispatchEvent(new Event("blur")));
@@ -44,6 +50,14 @@ export default function restSuite(ctx) {
       await p.setAnswer("is_minecraft_running", false);
       await p.emit("minecraft-exited", "exited");
       await p.page.locator("[data-action=play][data-look=ready]").waitFor();
+      await wake(p);
+      assert.equal((await decorMotion(p)).length, 2);
+
+      // Left alone, the page comes to rest.
+      await p.page.waitForFunction(() => document.getAnimations().every((a) => !a.effect?.target?.closest("[data-decor]") || a.playState !== "running"), null, {
+        timeout: 15_000,
+      });
+      await wake(p);
       assert.equal((await decorMotion(p)).length, 2);
 
       await p.page.emulateMedia({ reducedMotion: "reduce" });
