@@ -14,7 +14,7 @@ export function FailureNotice({ kinds, className }: { kinds: FailureKind[]; clas
       role="alert"
       data-failure={failure.kind}
       className={cn(
-        "absolute left-1/2 z-40 flex w-[560px] max-w-[calc(100%-64px)] -translate-x-1/2 items-start gap-3 rounded-2xl border border-red-500/50 bg-gray-900/90 py-3 pr-3 pl-4 text-white shadow-lg shadow-black/30",
+        "absolute inset-x-0 z-40 mx-auto flex w-[560px] max-w-[calc(100%-64px)] items-start gap-3 rounded-2xl border border-red-500/50 bg-gray-900/90 py-3 pr-3 pl-4 text-white shadow-lg shadow-black/30",
         className,
       )}
     >
