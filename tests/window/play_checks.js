@@ -34,15 +34,12 @@ async function homePage() {
     if (!update) return stuck("update button");
     update.click();
     if (!(await waitFor(() => play() && play().dataset.look === "ready", 60000))) return stuck("modpack update");
-    await shotPause();
-    console.log("SHOT before");
-    await sleep(1500);
     play().click();
     // The game's lines come as events; the minimising follows the game's start.
     const started = await waitFor(() => seen.includes("Fake game started") || null, 150000);
     log("launched", Boolean(started));
     log("visibility", (await waitFor(() => (document.visibilityState === "hidden" ? "hidden" : null), 10000)) || document.visibilityState);
-    await sleep(4000);
+    await sleep(3000);
     await call("plugin:window|close");
     return;
   }

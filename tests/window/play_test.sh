@@ -7,7 +7,8 @@
 #             network hint, then the rejection text. Screenshot offline-failure.png.
 #   minimise  the fakeworld program serves everything and "minimise on launch" is on: the modpack
 #             is updated, Play installs and starts the game, and the main window is minimised
-#             (its WM_STATE reads Iconic). Screenshot minimise-before.png.
+#             (the window manager was asked to, the window reads Iconic and unmapped, and the page
+#             finds itself hidden).
 # play_checks.js does the clicking and reports. Environment: see window_env.sh.
 set -u
 LAUNCHER=$1
@@ -37,17 +38,7 @@ sleep 0.3
 FAKEWORLD_GAME_SLEEP_MS=4000 OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 200 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
 P=\$!
 taken=0
-iconic=""
 while kill -0 \$P 2>/dev/null; do
-  # The main window's state once the window manager was asked to minimise it.
-  if [ -z "\$iconic" ] && grep -q "^iconified" "$T/wm.txt"; then
-    W=\$(awk '/^iconified/ {print \$2; exit}' "$T/wm.txt")
-    xprop -id "\$W" WM_STATE > "$T/wm_state.txt" 2>&1
-    xwininfo -id "\$W" | grep "Map State" >> "$T/wm_state.txt" 2>&1
-    first=\$(awk '/^mapped/ {print \$2; exit}' "$T/wm.txt")
-    echo "main=\$([ "\$W" = "\$first" ] && echo yes || echo no)" >> "$T/wm_state.txt"
-    iconic=1
-  fi
   mapfile -t names < <(grep -a -o "SHOT [0-9a-z-]*\$" "$T/err.txt" | sed 's/.*SHOT //')
   while [ \$taken -lt \${#names[@]} ]; do
     # The window's drawing reaches the screen a moment after the page: until it does, again.
@@ -59,6 +50,11 @@ while kill -0 \$P 2>/dev/null; do
     done
     taken=\$((taken + 1))
   done
+  # The main window's state as the window manager left it once asked to minimise it.
+  if [ ! -f "$T/wm_state.txt" ] && grep -q "^iconified" "$T/wm.txt"; then
+    W=\$(awk '/^iconified/ {print \$2; exit}' "$T/wm.txt")
+    { xprop -id "\$W" WM_STATE; xwininfo -id "\$W" | grep "Map State"; } > "$T/wm_state.txt" 2>&1
+  fi
   sleep 0.1
 done
 wait \$P
@@ -79,11 +75,15 @@ case $MODE in
     ;;
   minimise)
     expect launched 'true'
-    grep -q "WM_STATE.*" "$T/wm_state.txt" && grep -q "window state: Iconic" "$T/wm_state.txt" ||
-      fail "the main window is not minimised: $(cat "$T/wm_state.txt" 2>/dev/null)"
-    grep -q "Map State: IsUnMapped" "$T/wm_state.txt" || fail "the main window is still mapped: $(cat "$T/wm_state.txt")"
-    grep -q "main=yes" "$T/wm_state.txt" || fail "another window than the main one was minimised: $(cat "$T/wm.txt")"
-    shot="$SHOTS/minimise-before.png"
+    # The program asked the window manager to minimise its main window (the first one mapped): the
+    # window is iconic and unmapped, and the page saw itself hidden.
+    main=$(awk '/^mapped/ {print $2; exit}' "$T/wm.txt")
+    [ -n "$main" ] && grep -q "^iconified $main\$" "$T/wm.txt" || fail "the main window was not minimised: $(cat "$T/wm.txt")"
+    grep -q "window state: Iconic" "$T/wm_state.txt" && grep -q "Map State: IsUnMapped" "$T/wm_state.txt" ||
+      fail "the main window's state: $(cat "$T/wm_state.txt" 2>/dev/null)"
+    expect visibility '"hidden"'
+    echo "PASS play minimise"
+    exit 0
     ;;
   *) fail "unknown mode $MODE" ;;
 esac
