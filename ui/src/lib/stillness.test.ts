@@ -48,5 +48,14 @@ describe("stillness marks", () => {
     expect(marks()).toEqual([]);
     vi.advanceTimersByTime(REST_AFTER_MS);
     expect(marks()).toEqual(["data-idle"]);
+    // A move that goes nowhere (the web view's own, when the page changes under the pointer).
+    const move = (x: number) => window.dispatchEvent(new MouseEvent("pointermove", { clientX: x, clientY: 10 }));
+    move(5);
+    expect(marks()).toEqual([]);
+    vi.advanceTimersByTime(REST_AFTER_MS);
+    move(5);
+    expect(marks()).toEqual(["data-idle"]);
+    move(6);
+    expect(marks()).toEqual([]);
   });
 });

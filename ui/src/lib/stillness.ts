@@ -35,7 +35,17 @@ export function watchStillness(win: Window = window): () => void {
     timer = null;
     root.setAttribute("data-idle", "");
   };
-  const onActivity = () => {
+  // The web view also sends a pointer move when the page changes under a pointer that stays put;
+  // only a move to another place counts.
+  let lastX = NaN;
+  let lastY = NaN;
+  const onActivity = (e: Event) => {
+    if (e.type === "pointermove") {
+      const { clientX, clientY } = e as PointerEvent;
+      if (clientX === lastX && clientY === lastY) return;
+      lastX = clientX;
+      lastY = clientY;
+    }
     lastActive = Date.now();
     if (timer === null) {
       root.removeAttribute("data-idle");
