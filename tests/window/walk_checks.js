@@ -101,7 +101,7 @@ async function homePage() {
 
   // Play: the modded game is installed and started; it prints its arguments and, after a few
   // seconds, ends.
-  const lines = () => [...document.querySelectorAll("[data-console-body] > div")].map((d) => d.textContent);
+  const lines = () => [...document.querySelectorAll("[data-console-body] [data-type]")].map((d) => d.textContent);
   play().click();
   const started = await waitFor(() => lines().includes("Fake game started"), 120000);
   if (!started) return stuck("game start");

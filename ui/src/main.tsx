@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { Toaster } from "react-hot-toast";
 import { TitleBar } from "./components/TitleBar";
+import { watchStillness } from "./lib/stillness";
 import { makeRouter } from "./router";
 import { LauncherProvider } from "./state/launcher";
 import { UserSettingsStore } from "./state/settingsStore";
@@ -40,5 +41,6 @@ function Front() {
 // Mount only into an existing, empty container: anything else means the page is not ours to fill.
 const container = document.getElementById("app");
 if (container && container.childNodes.length === 0) {
+  watchStillness();
   createRoot(container).render(<Front />);
 }

@@ -1,5 +1,6 @@
 // LauncherProvider holds the page's one LauncherStore; useLauncher gives its values and operations.
 import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { markGameRunning } from "../lib/stillness";
 import { LauncherStore, type LauncherState } from "./launcherStore";
 import { UserSettingsStore } from "./settingsStore";
 
@@ -9,7 +10,18 @@ export function LauncherProvider({ children, store }: { children: ReactNode; sto
   const [launcher] = useState(() => store ?? new LauncherStore({ settingsStore: UserSettingsStore.getInstance() }));
   useEffect(() => {
     launcher.start();
-    return () => launcher.stop();
+    // The page's decorative motion rests while the game runs.
+    const mark = () => {
+      const status = launcher.getValues().progressStatus;
+      markGameRunning(status === "launched" || status === "done");
+    };
+    mark();
+    const unsubscribe = launcher.subscribe(mark);
+    return () => {
+      unsubscribe();
+      markGameRunning(false);
+      launcher.stop();
+    };
   }, [launcher]);
   return <StoreContext.Provider value={launcher}>{children}</StoreContext.Provider>;
 }
@@ -36,6 +48,9 @@ export function useLauncher(): LauncherState {
       checkLauncherUpdate: store.checkLauncherUpdate,
       updateLogs: store.updateLogs,
       setProgressStatus: store.setProgressStatus,
+      reportFailure: store.reportFailure,
+      beginAttempt: store.beginAttempt,
+      dismissFailure: store.dismissFailure,
     }),
     [values, store],
   );

@@ -3,7 +3,14 @@ import { settle, shell } from "../test/fakeIpc";
 
 vi.mock("../lib/ipc", async () => (await import("../test/fakeIpc")).ipcModule);
 
-import { LauncherStore, MAX_LOG_LINES, RELEASE_CHECK_MS, RUNNING_POLL_MS } from "./launcherStore";
+import {
+  CHECK_FAILED_REASON,
+  FAILURE_TITLES,
+  LauncherStore,
+  MAX_LOG_LINES,
+  RELEASE_CHECK_MS,
+  RUNNING_POLL_MS,
+} from "./launcherStore";
 import { resetUserSettingsStoreForTests, SETTINGS_KEY, UserSettingsStore } from "./settingsStore";
 import type { MicrosoftAccount, ProgressStatus } from "./types";
 
@@ -202,6 +209,112 @@ describe("events", () => {
     expect(logs).toHaveLength(MAX_LOG_LINES);
     expect(logs[0].message).toBe("line 10");
     expect(logs.at(-1)!.message).toBe(`line ${MAX_LOG_LINES + 9}`);
+  });
+});
+
+describe("a burst of game lines", () => {
+  it("100,000 lines keep their order and the last lines, without a copy of the console per line", async () => {
+    await started();
+    // The real clock: the fake timers stand in for performance.now too.
+    vi.useRealTimers();
+    const t0 = performance.now();
+    for (let i = 0; i < 100_000; i++) shell.emit("logs", { type: "minecraft", message: `line ${i}` });
+    const logs = store.getValues().logs;
+    const ms = performance.now() - t0;
+    expect(logs).toHaveLength(MAX_LOG_LINES);
+    expect(logs[0].message).toBe(`line ${100_000 - MAX_LOG_LINES}`);
+    expect(logs.every((l, i) => l.message === `line ${100_000 - MAX_LOG_LINES + i}`)).toBe(true);
+    // Copying the 5,000-line console for every line takes seconds here (6 s on a busy machine);
+    // appending takes a tenth of a second.
+    expect(ms).toBeLessThan(1500);
+  });
+
+  it("lines read between others are kept in order across the limit", async () => {
+    await started();
+    const seen: number[] = [];
+    for (let i = 0; i < MAX_LOG_LINES + 30; i++) {
+      store.updateLogs({ type: "minecraft", message: String(i) });
+      if (i % 997 === 0) seen.push(store.getValues().logs.length);
+    }
+    const logs = store.getValues().logs;
+    expect(seen.every((n) => n <= MAX_LOG_LINES)).toBe(true);
+    expect(logs).toHaveLength(MAX_LOG_LINES);
+    expect(logs.at(-1)!.message).toBe(String(MAX_LOG_LINES + 29));
+    expect(logs[0].message).toBe("30");
+  });
+});
+
+describe("failure notices", () => {
+  const HINT = "[Launcher:Zund][HINT] This looks like a network issue. Please check your internet connection.";
+  const HINT_TEXT = "This looks like a network issue. Please check your internet connection.";
+  const NET = "Failed to launch modpack: error sending request for url (http://127.0.0.1:9/mc/game/version_manifest_v2.json)";
+
+  it.each([
+    {
+      name: "a refused launch after a network hint",
+      setup: () => shell.on("launch_ostrel", () => (shell.emit("logs", { type: "launcher", message: HINT }), Promise.reject(NET))),
+      run: () => store.LaunchMinecraft().catch(() => undefined),
+      failure: { kind: "launch", reason: HINT_TEXT, detail: NET },
+    },
+    {
+      name: "a refused launch without a hint",
+      setup: () => shell.reject("launch_ostrel", "Failed to launch modpack: no Java"),
+      run: () => store.LaunchMinecraft().catch(() => undefined),
+      failure: { kind: "launch", reason: "Failed to launch modpack: no Java", detail: "" },
+    },
+    {
+      name: "a refused modpack update",
+      setup: () => shell.reject("update_modpack", "Failed to fetch manifest: error sending request"),
+      run: () => store.updateModpack(),
+      failure: { kind: "update", reason: "Failed to fetch manifest: error sending request", detail: "" },
+    },
+    {
+      name: "a failed modpack check (refused with false)",
+      setup: () => shell.reject("check_manifest_update", false),
+      run: () => store.checkModpackUpdate().catch(() => undefined),
+      failure: { kind: "check", reason: CHECK_FAILED_REASON, detail: "" },
+    },
+    { name: "a check that finds no update", setup: () => undefined, run: () => store.checkModpackUpdate(), failure: null },
+    { name: "a launch that succeeds", setup: () => undefined, run: () => store.LaunchMinecraft(), failure: null },
+  ] as const)("$name", async ({ setup, run, failure }) => {
+    await started();
+    // A hint from before the attempt is not its reason.
+    shell.emit("logs", { type: "launcher", message: HINT });
+    setup();
+    await run();
+    const expected = failure && { ...failure, title: FAILURE_TITLES[failure.kind] };
+    expect(store.getValues().failure).toEqual(expected);
+  });
+
+  it("a failed token refresh is told; the console line stays", async () => {
+    shell.reject("refresh_microsoft_token", "Failed to refresh token: invalid_grant");
+    await started({ clientToken: "t", authMethod: "microsoft", username: "Aurelia", microsoftAccount: { ...ACCOUNT, exp: NOW_S } });
+    expect(store.getValues().failure).toEqual({
+      kind: "refresh",
+      title: FAILURE_TITLES.refresh,
+      reason: "Failed to refresh Microsoft token: Failed to refresh token: invalid_grant",
+      detail: "",
+    });
+    expect(console.error).toHaveBeenCalledWith("Token refresh failed:", expect.anything());
+  });
+
+  it("goes when dismissed, and at the next attempt of the same thing only", async () => {
+    await started();
+    shell.reject("launch_ostrel", "no Java");
+    await store.LaunchMinecraft().catch(() => undefined);
+    store.dismissFailure();
+    expect(store.getValues().failure).toBeNull();
+
+    await store.LaunchMinecraft().catch(() => undefined);
+    await store.checkModpackUpdate();
+    expect(store.getValues().failure?.kind).toBe("launch");
+    const held = shell.hold("launch_ostrel");
+    const next = store.LaunchMinecraft();
+    await settle();
+    expect(store.getValues().failure).toBeNull();
+    held.answer(null);
+    await next;
+    expect(store.getValues().failure).toBeNull();
   });
 });
 

@@ -27,6 +27,33 @@ export const MAX_LOG_LINES = 5000;
 // The longest single wait a browser timer takes; longer waits are taken in steps.
 const MAX_TIMER_MS = 2_147_483_647;
 
+// What went wrong in the player's last attempt at something, shown until it is dismissed or the
+// same thing is tried again: `title` says what failed, `reason` why (the backend's network hint
+// when one came during the attempt, else the rejection text), `detail` the rejection text behind
+// a hint.
+export type FailureKind = "launch" | "update" | "check" | "sign_in" | "refresh";
+
+export interface Failure {
+  kind: FailureKind;
+  title: string;
+  reason: string;
+  detail: string;
+}
+
+export const FAILURE_TITLES: Record<FailureKind, string> = {
+  launch: "Não foi possível iniciar o jogo.",
+  update: "Não foi possível atualizar o modpack.",
+  check: "Não foi possível verificar atualizações do modpack.",
+  sign_in: "Não foi possível entrar com a conta Microsoft.",
+  refresh: "Não foi possível renovar o acesso da conta Microsoft.",
+};
+
+// The modpack check refuses with no text of its own.
+export const CHECK_FAILED_REASON = "O servidor do modpack não respondeu como esperado.";
+
+// The backend's hint lines begin with this tag.
+const HINT_TAG = "[Launcher:Zund][HINT] ";
+
 export interface LauncherValues {
   userSettings: StoredUserSettings;
   progressStatus: ProgressStatus;
@@ -36,6 +63,7 @@ export interface LauncherValues {
   rootPath: string;
   logs: LogEntry[];
   launcherUpdate: GitHubRelease | null;
+  failure: Failure | null;
 }
 
 export interface LauncherOperations {
@@ -48,6 +76,9 @@ export interface LauncherOperations {
   checkLauncherUpdate(): Promise<void>;
   updateLogs(entry: LogEntry): void;
   setProgressStatus(status: ProgressStatus): void;
+  reportFailure(kind: FailureKind, error: unknown): void;
+  beginAttempt(kind: FailureKind): void;
+  dismissFailure(): void;
 }
 
 export type LauncherState = LauncherValues & LauncherOperations;
@@ -114,6 +145,12 @@ export class LauncherStore implements LauncherOperations {
   private unlisteners: Array<() => Promise<void>> = [];
   private launchInFlight = false;
   private frameRequested = false;
+  // Console lines that arrived since `values.logs` was last made; see updateLogs.
+  private pendingLogs: LogEntry[] = [];
+  // The backend's last network hint, and how many attempts had begun when it came.
+  private lastHint: { text: string; attempt: number } | null = null;
+  private attempts = 0;
+  private readonly attemptStarts = new Map<FailureKind, number>();
 
   constructor(deps: LauncherDeps) {
     this.settingsStore = deps.settingsStore;
@@ -130,12 +167,16 @@ export class LauncherStore implements LauncherOperations {
       rootPath: "",
       logs: [],
       launcherUpdate: null,
+      failure: null,
     };
   }
 
   // --- React's view of the store -------------------------------------------------------------
 
-  getValues = (): LauncherValues => this.values;
+  getValues = (): LauncherValues => {
+    this.takePendingLogs();
+    return this.values;
+  };
 
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
@@ -145,6 +186,7 @@ export class LauncherStore implements LauncherOperations {
   // Values change at once; the pages hear of it at once too, except for new console lines alone,
   // which are announced at most once per frame (a game can print hundreds of lines a second).
   private set(patch: Partial<LauncherValues>): void {
+    this.takePendingLogs();
     const before = this.values;
     this.values = { ...before, ...patch };
     if (patch.progressStatus !== undefined && patch.progressStatus !== before.progressStatus) this.restartPoll();
@@ -253,7 +295,9 @@ export class LauncherStore implements LauncherOperations {
 
   private onLog(payload: unknown): void {
     const p = (payload && typeof payload === "object" ? payload : {}) as Record<string, unknown>;
-    this.updateLogs({ message: asText(p.message ?? ""), type: asText(p.type ?? "") });
+    const message = asText(p.message ?? "");
+    if (message.startsWith(HINT_TAG)) this.lastHint = { text: message.slice(HINT_TAG.length), attempt: this.attempts };
+    this.updateLogs({ message, type: asText(p.type ?? "") });
   }
 
   // --- the running-game poll -----------------------------------------------------------------
@@ -311,22 +355,63 @@ export class LauncherStore implements LauncherOperations {
   }
 
   private async refreshToken(account: MicrosoftAccount): Promise<void> {
+    this.beginAttempt("refresh");
     try {
       const fresh = await this.auth.refreshMicrosoftToken(account.refreshToken);
       if (this.stopped) return;
       await this.updateUserSettings({ authMethod: "microsoft", microsoftAccount: fresh, username: fresh.username });
     } catch (e) {
       console.error("Token refresh failed:", e);
+      if (!this.stopped) this.reportFailure("refresh", e);
     }
   }
 
   // --- operations ----------------------------------------------------------------------------
 
+  // New lines wait in `pendingLogs`; the list is made anew (the last MAX_LOG_LINES of the old list
+  // and the new lines) only when someone reads the values, at most once per frame while lines
+  // stream in, so a burst of lines costs one copy of the list, not one per line.
   updateLogs = (entry: LogEntry): void => {
-    const logs = this.values.logs;
-    const next = logs.length >= MAX_LOG_LINES ? logs.slice(logs.length - MAX_LOG_LINES + 1) : logs.slice();
-    next.push(entry);
-    this.set({ logs: next });
+    const pending = this.pendingLogs;
+    pending.push(entry);
+    if (pending.length >= 2 * MAX_LOG_LINES) pending.splice(0, pending.length - MAX_LOG_LINES);
+    this.notifySoon();
+  };
+
+  private takePendingLogs(): void {
+    const added = this.pendingLogs;
+    if (added.length === 0) return;
+    this.pendingLogs = [];
+    const fresh = added.length > MAX_LOG_LINES ? added.slice(added.length - MAX_LOG_LINES) : added;
+    const old = this.values.logs;
+    const kept = Math.min(old.length, MAX_LOG_LINES - fresh.length);
+    this.values = { ...this.values, logs: old.slice(old.length - kept).concat(fresh) };
+  }
+
+  // Starts an attempt of `kind`: the notice of its last failure goes.
+  beginAttempt = (kind: FailureKind): void => {
+    this.attemptStarts.set(kind, ++this.attempts);
+    if (this.values.failure?.kind === kind) this.set({ failure: null });
+  };
+
+  // The notice for a failed attempt of `kind`, with the backend's network hint when one came
+  // after the attempt began.
+  reportFailure = (kind: FailureKind, error: unknown): void => {
+    const text = kind === "check" && (error === false || error == null) ? CHECK_FAILED_REASON : errorText(error);
+    const since = this.attemptStarts.get(kind) ?? 0;
+    const hint = this.lastHint && this.lastHint.attempt >= since ? this.lastHint.text : null;
+    this.set({
+      failure: {
+        kind,
+        title: FAILURE_TITLES[kind],
+        reason: hint ?? text,
+        detail: hint && hint !== text ? text : "",
+      },
+    });
+  };
+
+  dismissFailure = (): void => {
+    if (this.values.failure) this.set({ failure: null });
   };
 
   setProgressStatus = (status: ProgressStatus): void => {
@@ -356,6 +441,7 @@ export class LauncherStore implements LauncherOperations {
       return;
     }
     this.launchInFlight = true;
+    this.beginAttempt("launch");
     try {
       this.updateLogs(launcherLine("Called LaunchMinecraft Function"));
       let settings = this.values.userSettings;
@@ -384,6 +470,7 @@ export class LauncherStore implements LauncherOperations {
       } catch (e) {
         this.updateLogs(launcherLine("launch_ostrel error=" + errorText(e)));
         this.setProgressStatus("idle");
+        this.reportFailure("launch", e);
         throw e;
       }
       this.updateLogs(launcherLine("launch_ostrel error=" + asText(answer)));
@@ -401,10 +488,17 @@ export class LauncherStore implements LauncherOperations {
   };
 
   checkModpackUpdate = async (): Promise<boolean> => {
-    return (await invoke<boolean>("check_manifest_update")) === true;
+    this.beginAttempt("check");
+    try {
+      return (await invoke<boolean>("check_manifest_update")) === true;
+    } catch (e) {
+      if (!this.stopped) this.reportFailure("check", e);
+      throw e;
+    }
   };
 
   updateModpack = async (): Promise<void> => {
+    this.beginAttempt("update");
     this.setProgressStatus("downloading");
     try {
       await invoke<null>("update_modpack");
@@ -423,6 +517,7 @@ export class LauncherStore implements LauncherOperations {
     } catch (e) {
       this.updateLogs(launcherLine("Failed to update modpack: " + errorText(e)));
       this.setProgressStatus("idle");
+      this.reportFailure("update", e);
     }
   };
 

@@ -3,7 +3,9 @@
 // OSTREL_UI_SCREENSHOTS=<folder> also saves the checked screenshots there.
 import { after, before } from "node:test";
 import { buildFrontEnd, rm, serveFolder, startBrowser } from "./harness.mjs";
+import failuresSuite from "./failures.suite.mjs";
 import homeSuite from "./home.suite.mjs";
+import restSuite from "./rest.suite.mjs";
 import settingsSuite from "./settings.suite.mjs";
 import shellSuite from "./shell.suite.mjs";
 import signinSuite from "./signin.suite.mjs";
@@ -30,3 +32,5 @@ signinSuite(ctx);
 updateSuite(ctx);
 homeSuite(ctx);
 settingsSuite(ctx);
+failuresSuite(ctx);
+restSuite(ctx);

@@ -93,10 +93,14 @@ export function ActionButtons({ progressStatus, hasUpdate, onLaunch, onUpdate }:
       >
         <Sheen />
         {play.look === "ready" && (
-          <span className="pointer-events-none absolute inset-0 animate-[shimmer_2.5s_ease-in-out_infinite] rounded-2xl bg-gradient-to-r from-transparent via-white/10 to-transparent" />
+          <span
+            className="pointer-events-none absolute inset-0 animate-[shimmer_2.5s_ease-in-out_infinite] rounded-2xl bg-gradient-to-r from-transparent via-white/10 to-transparent"
+            data-decor=""
+            data-shimmer=""
+          />
         )}
         {play.spinner ? (
-          <span className="h-4 w-4 animate-spin rounded-full border-2 border-white/40 border-t-white" data-spinner="" />
+          <span className="h-4 w-4 animate-spin rounded-full border-2 border-white/40 border-t-white" data-spinner="" data-work="" />
         ) : (
           <FaRocket size={16} />
         )}

@@ -51,6 +51,7 @@ async function home(stored: Record<string, unknown> = { username: "Aurelia", cli
 }
 
 const messages = () => store.getValues().logs.map((l) => l.message);
+const notice = (container: HTMLElement) => container.querySelector<HTMLElement>("[role=alert]");
 const count = (line: string) => messages().filter((m) => m === line).length;
 const tick = async (ms = MODPACK_CHECK_INTERVAL_MS) => {
   await act(async () => {
@@ -172,5 +173,29 @@ describe("HomePage", () => {
     await tick(600);
     expect(container.querySelector("[data-settings]")).toBeNull();
     expect(container.querySelector("[data-content]")).not.toBeNull();
+  });
+
+  it("tells why a launch, an update or a check failed, without developer mode; the console lines stay", async () => {
+    shell.reject("launch_ostrel", "Failed to launch modpack: no Java");
+    const { container } = await home();
+    expect(notice(container)).toBeNull();
+    await click(container.querySelector("[data-action=play]"));
+    expect(notice(container)!.dataset.failure).toBe("launch");
+    expect(notice(container)!.textContent).toBe("Não foi possível iniciar o jogo.Failed to launch modpack: no Java");
+    expect(messages()).toContain("[Launcher] launch_ostrel error=Failed to launch modpack: no Java");
+    await click(container.querySelector("button[aria-label='Fechar aviso']"));
+    expect(notice(container)).toBeNull();
+
+    shell.reject("check_manifest_update", false);
+    await tick();
+    expect(notice(container)!.dataset.failure).toBe("check");
+    expect(messages()).toContain("[Launcher] Erro ao verificar atualização: false");
+    shell.on("check_manifest_update", true);
+    await tick();
+    expect(notice(container)).toBeNull();
+
+    shell.reject("update_modpack", "Failed to fetch manifest: timed out");
+    await click(container.querySelector("[data-action=update]"));
+    expect(notice(container)!.textContent).toBe("Não foi possível atualizar o modpack.Failed to fetch manifest: timed out");
   });
 });

@@ -1,9 +1,11 @@
 import { useEffect, useRef, useState } from "react";
 import toast from "react-hot-toast";
+import { FailureNotice } from "../../components/FailureNotice";
 import { errorText } from "../../lib/errors";
 import { invoke } from "../../lib/ipc";
 import { AnimatePresence, motion, pickBackground } from "../../shared";
 import { useLauncher, useLauncherStore } from "../../state/launcher";
+import type { FailureKind } from "../../state/launcherStore";
 import type { LogEntry, ProgressStatus } from "../../state/types";
 import { ActionButtons } from "./ActionButtons";
 import { ConsolePanel } from "./ConsolePanel";
@@ -16,6 +18,7 @@ export const MODPACK_CHECK_INTERVAL_MS = 300_000;
 
 const line = (message: string): LogEntry => ({ message: "[Launcher] " + message, type: "launcher" });
 const WORKING: ProgressStatus[] = ["downloading", "installing", "launching", "launched"];
+const HOME_FAILURES: FailureKind[] = ["launch", "update", "check", "refresh"];
 
 export function HomePage() {
   const launcher = useLauncher();
@@ -162,6 +165,7 @@ export function HomePage() {
           </motion.div>
         )}
       </AnimatePresence>
+      <FailureNotice kinds={HOME_FAILURES} className="bottom-[108px]" />
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { FiLogOut, FiSettings } from "react-icons/fi";
 import { avatarServiceUrl, communityInviteUrl } from "../../config";
 import { openExternal } from "../../lib/external";
 import { motion } from "../../shared";
+import { PLACEHOLDER_HEAD } from "./placeholderHead";
 
 export const AVATAR_BUST_CLICKS = 9;
 
@@ -27,6 +28,10 @@ export interface ProfileColumnProps {
 
 export function ProfileColumn({ username, onSettingsClick, onLogout }: ProfileColumnProps) {
   const [avatarClicks, setAvatarClicks] = useState(0);
+  // The address whose picture failed to load: our own head shows in its place.
+  const [failedAddress, setFailedAddress] = useState<string | null>(null);
+  const address = avatarAddress(username, avatarClicks);
+  const failed = failedAddress === address;
 
   // The community link opens in the system browser through the URL opener: one more try when the
   // first fails, nothing shown either way.
@@ -56,14 +61,16 @@ export function ProfileColumn({ username, onSettingsClick, onLogout }: ProfileCo
         <div className="absolute inset-0 scale-110 rounded-2xl bg-orange-500/20 opacity-0 blur-xl transition-opacity duration-500 group-hover:opacity-100" />
         <div className="relative h-20 w-20 overflow-hidden rounded-2xl border border-white/20 bg-white/5 shadow-lg backdrop-blur-[20px] transition-colors duration-300 group-hover:border-white/40">
           <img
-            src={avatarAddress(username, avatarClicks)}
+            src={failed ? PLACEHOLDER_HEAD : address}
             alt="Profile"
+            data-placeholder={failed ? "" : undefined}
+            onError={() => !failed && setFailedAddress(address)}
             className="h-full w-full object-cover transition-transform duration-300 group-hover:scale-110"
           />
           <div className="absolute inset-0 bg-gradient-to-b from-transparent to-black/20 group-hover:to-black/10" />
         </div>
         <div className="absolute -right-1 -bottom-1 flex h-6 w-6 items-center justify-center rounded-full border-2 border-white/40 bg-emerald-500 shadow-lg shadow-emerald-500/50 group-hover:border-white/60">
-          <span className="h-2 w-2 animate-pulse rounded-full bg-white" />
+          <span className="h-2 w-2 animate-pulse rounded-full bg-white" data-decor="" />
         </div>
       </motion.div>
 

@@ -12,23 +12,29 @@ export function progressPercent(current: number, total: number): number {
   return total > 0 ? (current / total) * 100 : 0;
 }
 
+// The count in parentheses, as in (12/340). The game install's messages already end with it
+// ("Library (7/17)"), and then the bar does not repeat it.
+export function progressCount(message: string, current: number, total: number): string | null {
+  const count = `(${current}/${total})`;
+  return message.trimEnd().endsWith(count) ? null : count;
+}
+
 export function ProgressBar({ progressStatus, progressMessage, progressCurrent, progressTotal }: ProgressBarProps) {
   const percent = progressPercent(progressCurrent, progressTotal);
   const working =
     (progressStatus === "downloading" || progressStatus === "installing") && progressCurrent > 0 && progressTotal > 0;
 
+  const count = progressCount(progressMessage, progressCurrent, progressTotal);
   let left;
   if (working) {
     left = (
       <div className="flex items-center gap-2" data-progress-text="">
-        <span className="h-2 w-2 shrink-0 animate-pulse rounded-full bg-orange-400" />
+        <span className="h-2 w-2 shrink-0 animate-pulse rounded-full bg-orange-400" data-work="" />
         <span className="max-w-md truncate text-xs font-medium text-white/90">
           {progressStatus === "downloading" ? "Baixando: " : "Instalando: "}
           {progressMessage || "Desconhecido"}
         </span>
-        <span className="shrink-0 text-xs text-white/50">
-          ({progressCurrent}/{progressTotal})
-        </span>
+        {count && <span className="shrink-0 text-xs text-white/50">{count}</span>}
       </div>
     );
   } else if (percent === 100) {

@@ -16,6 +16,10 @@ describe("ProgressBar", () => {
     { status: "downloading", current: 996, total: 1000, message: "a.jar", left: "Baixando: a.jar(996/1000)", right: "100%" },
     { status: "done", current: 150, total: 120, message: "", left: "Pronto para iniciar", right: null },
     { status: "idle", current: 30, total: 120, message: "m", left: "Pronto para iniciar", right: "25%" },
+    // Messages that carry the count already (the game install's, the modpack's) show it once.
+    { status: "downloading", current: 7, total: 17, message: "Library (7/17)", left: "Baixando: Library (7/17)", right: "41%" },
+    { status: "downloading", current: 10, total: 120, message: "Processing files... (10/120)", left: "Baixando: Processing files... (10/120)", right: "8%" },
+    { status: "downloading", current: 8, total: 17, message: "Library (7/17)", left: "Baixando: Library (7/17)(8/17)", right: "47%" },
   ] as const)("$status $current/$total: '$left', right '$right'", async ({ status, current, total, message, left, right }) => {
     const { container } = await render(
       <ProgressBar progressStatus={status} progressCurrent={current} progressTotal={total} progressMessage={message} />,

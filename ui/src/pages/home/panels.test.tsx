@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { shell } from "../../test/fakeIpc";
 import { button, cleanup, click, flush, render } from "../../test/render";
@@ -33,11 +34,34 @@ describe("ConsolePanel", () => {
     { name: "nothing to show", logs: [LOGS[0], LOGS[2]], launcherLogs: false, shown: [] },
   ])("$name", async ({ logs, launcherLogs, shown }) => {
     const { container } = await render(<ConsolePanel logs={logs} launcher_logs={launcherLogs} />);
-    const lines = Array.from(container.querySelectorAll<HTMLElement>("[data-console-body] > div"));
+    const lines = Array.from(container.querySelectorAll<HTMLElement>("[data-console-body] [data-type]"));
     expect(lines.map((l) => ({ type: l.dataset.type, message: l.textContent }))).toEqual(shown);
     if (shown.length === 0) expect(container.innerHTML).toBe("");
     else expect(container.textContent).toContain("Console");
     for (const l of lines) expect(l.className).toContain(l.dataset.type === "minecraft" ? "text-emerald-400" : "text-orange-400");
+  });
+});
+
+describe("ConsolePanel as the list slides", () => {
+  it("shows every line in order while lines come and the oldest go, whatever the filter", async () => {
+    const all: LogEntry[] = Array.from({ length: 700 }, (_, i) => ({
+      type: i % 3 === 0 ? "launcher" : "minecraft",
+      message: `line ${i}`,
+    }));
+    const shown = () => Array.from(container.querySelectorAll("[data-console-body] [data-type]")).map((d) => d.textContent);
+    const expected = (logs: LogEntry[], launcher: boolean) =>
+      logs.filter((l) => l.type === "minecraft" || launcher).map((l) => l.message);
+    const { container, rerender } = await render(<ConsolePanel logs={all.slice(0, 250)} launcher_logs={false} />);
+    for (const [from, to, launcher] of [
+      [0, 251, false],
+      [40, 420, false],
+      [40, 420, true],
+      [130, 430, true],
+      [330, 700, false],
+    ] as const) {
+      await rerender(<ConsolePanel logs={all.slice(from, to)} launcher_logs={launcher} />);
+      expect(shown()).toEqual(expected(all.slice(from, to), launcher));
+    }
   });
 });
 
@@ -75,6 +99,23 @@ describe("ProfileColumn", () => {
     expect(img().getAttribute("src")).toBe(`${avatarServiceUrl}/bust/Aurelia/100.png`);
     await click(container.querySelector("[data-avatar]"));
     expect(img().getAttribute("src")).toBe(`${avatarServiceUrl}/bust/Aurelia/100.png`);
+  });
+
+  it("a picture that fails to load gives way to our own head, with the same alternative text", async () => {
+    const { ui } = setup();
+    const { container } = await render(ui);
+    const img = () => container.querySelector("img")!;
+    const fail = () => act(() => void img().dispatchEvent(new Event("error")));
+    await fail();
+    expect(img().getAttribute("src")).toMatch(/^data:image\/svg\+xml,/);
+    expect(img().getAttribute("alt")).toBe("Profile");
+    // Our own head failing too changes nothing; the bust's address is tried afresh.
+    await fail();
+    expect(img().getAttribute("src")).toMatch(/^data:image\/svg\+xml,/);
+    for (let i = 0; i < 9; i++) await click(container.querySelector("[data-avatar]"));
+    expect(img().getAttribute("src")).toBe(`${avatarServiceUrl}/bust/Aurelia/100.png`);
+    await fail();
+    expect(img().getAttribute("src")).toMatch(/^data:image\/svg\+xml,/);
   });
 
   it("settings and log-out answer a click on their icon only", async () => {

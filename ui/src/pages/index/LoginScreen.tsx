@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { FailureNotice } from "../../components/FailureNotice";
 import { cn } from "../../lib/cn";
 import { loadPage } from "../../lib/navigation";
 import { pickBackground, motion } from "../../shared";
@@ -19,7 +20,7 @@ function MicrosoftLogo() {
 }
 
 export function LoginScreen() {
-  const { userSettings, updateUserSettings } = useLauncher();
+  const { userSettings, updateUserSettings, beginAttempt, reportFailure } = useLauncher();
   const [signingIn, setSigningIn] = useState(false);
   const [background] = useState(() => pickBackground());
 
@@ -30,18 +31,21 @@ export function LoginScreen() {
 
   const signIn = async () => {
     setSigningIn(true);
+    beginAttempt("sign_in");
     try {
       const account = await AuthService.getInstance().authenticateWithMicrosoftModal();
       await updateUserSettings({ authMethod: "microsoft", microsoftAccount: account, username: account.username });
       loadPage("/home");
     } catch (e) {
       console.error("Falha na autenticação Microsoft:", e);
+      reportFailure("sign_in", e);
     } finally {
       setSigningIn(false);
     }
   };
 
   return (
+    <>
     <ScreenFrame background={background}>
       <Heading>
         <p className="text-sm text-white/70">Entre com sua conta Microsoft para continuar</p>
@@ -80,5 +84,7 @@ export function LoginScreen() {
         Sua conta Microsoft será usada apenas para autenticação no Minecraft.
       </Footnote>
     </ScreenFrame>
+    <FailureNotice kinds={["sign_in"]} className="bottom-6" />
+    </>
   );
 }

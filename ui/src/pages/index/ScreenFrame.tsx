@@ -78,6 +78,7 @@ export function Spinner({ className }: { className?: string }) {
     <span
       aria-hidden="true"
       data-spinner=""
+      data-work=""
       className={cn("inline-block h-5 w-5 animate-spin rounded-full border-2 border-white/30 border-t-white", className)}
     />
   );

@@ -184,4 +184,23 @@ describe("LoginScreen", () => {
     expect(localStorage.getItem(SETTINGS_KEY)).toBe(before);
     expect(loadPage).not.toHaveBeenCalled();
   });
+
+  it("a failed sign-in tells the player why until dismissed or tried again", async () => {
+    shell.reject("open_microsoft_auth_modal", "Authentication window was closed");
+    const { container } = await gate();
+    const notice = () => container.querySelector<HTMLElement>("[role=alert]");
+    await click(button(container, "Entrar com Microsoft"));
+    expect(notice()!.textContent).toBe(
+      "Não foi possível entrar com a conta Microsoft.Authentication failed: Authentication window was closed",
+    );
+    await click(button(container, "Fechar aviso"));
+    expect(notice()).toBeNull();
+
+    await click(button(container, "Entrar com Microsoft"));
+    expect(notice()).not.toBeNull();
+    const held = shell.hold("open_microsoft_auth_modal");
+    await click(button(container, "Entrar com Microsoft"));
+    expect(notice()).toBeNull();
+    held.fail("closed");
+  });
 });

@@ -1,0 +1,93 @@
+#!/bin/bash
+# Play in the real window, with the least window manager (x11_wm) and a compositor:
+#   play_test.sh <ostrel-launcher> <x11_wm> <fakeworld> <screenshot folder> <mode>
+# A player "Tester" (offline) is stored before the first page shows. Modes:
+#   offline   no service runs: Play fails after its three install attempts and the home page tells
+#             why, without developer mode: "Não foi possível iniciar o jogo." with the backend's
+#             network hint, then the rejection text. Screenshot offline-failure.png.
+#   minimise  the fakeworld program serves everything and "minimise on launch" is on: the modpack
+#             is updated, Play installs and starts the game, and the main window is minimised
+#             (the window manager was asked to, the window reads Iconic and unmapped, and the page
+#             finds itself hidden).
+# play_checks.js does the clicking and reports. Environment: see window_env.sh.
+set -u
+LAUNCHER=$1
+WM=$2
+fakeworld=$3
+SHOTS=$4
+MODE=$5
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/window_env.sh"
+
+mkdir -p "$SHOTS"
+rm -f "$SHOTS/$MODE"-*.png
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
+if [ "$MODE" = minimise ]; then
+  work="$T/fakeworld"
+  mkdir -p "$work"
+  . "$HERE/../fakeworld/start_fakeworld.sh"
+fi
+make_page_script play_checks.js "$MODE"
+
+cat > "$T/inner.sh" <<EOS
+#!/bin/bash
+"$WM" > "$T/wm.txt" 2>&1 &
+xcompmgr >/dev/null 2>&1 &
+sleep 0.3
+FAKEWORLD_GAME_SLEEP_MS=4000 OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 200 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
+P=\$!
+taken=0
+while kill -0 \$P 2>/dev/null; do
+  mapfile -t names < <(grep -a -o "SHOT [0-9a-z-]*\$" "$T/err.txt" | sed 's/.*SHOT //')
+  while [ \$taken -lt \${#names[@]} ]; do
+    # The window's drawing reaches the screen a moment after the page: until it does, again.
+    shot="$SHOTS/$MODE-\${names[\$taken]}.png"
+    for try in \$(seq 25); do
+      import -window root "\$shot"
+      [ "\$(convert "\$shot" -format %k info:)" -gt 100 ] && break
+      sleep 0.2
+    done
+    taken=\$((taken + 1))
+  done
+  # The main window's state as the window manager left it once asked to minimise it.
+  if [ ! -f "$T/wm_state.txt" ] && grep -q "^iconified" "$T/wm.txt"; then
+    W=\$(awk '/^iconified/ {print \$2; exit}' "$T/wm.txt")
+    { xprop -id "\$W" WM_STATE; xwininfo -id "\$W" | grep "Map State"; } > "$T/wm_state.txt" 2>&1
+  fi
+  sleep 0.1
+done
+wait \$P
+echo \$? > "$T/status"
+EOS
+run_session 240
+status=$(cat "$T/status" 2>/dev/null || echo none)
+grep -a -q "TEST stuck=" "$T/err.txt" && fail "stopped: $(grep -a -o 'TEST stuck=.*' "$T/err.txt")"
+[ "$status" = 0 ] || fail "exit status $status, expected 0"
+
+case $MODE in
+  offline)
+    expect developer_console 'false'
+    expect notice '["Não foi possível iniciar o jogo.","This looks like a network issue. Please check your internet connection.",true]'
+    expect console_lines '[true,true]'
+    expect dismissed 'true'
+    shot="$SHOTS/offline-failure.png"
+    ;;
+  minimise)
+    expect launched 'true'
+    # The program asked the window manager to minimise its main window (the first one mapped): the
+    # window is iconic and unmapped, and the page saw itself hidden.
+    main=$(awk '/^mapped/ {print $2; exit}' "$T/wm.txt")
+    [ -n "$main" ] && grep -q "^iconified $main\$" "$T/wm.txt" || fail "the main window was not minimised: $(cat "$T/wm.txt")"
+    grep -q "window state: Iconic" "$T/wm_state.txt" && grep -q "Map State: IsUnMapped" "$T/wm_state.txt" ||
+      fail "the main window's state: $(cat "$T/wm_state.txt" 2>/dev/null)"
+    expect visibility '"hidden"'
+    echo "PASS play minimise"
+    exit 0
+    ;;
+  *) fail "unknown mode $MODE" ;;
+esac
+[ -f "$shot" ] || fail "no screenshot $shot"
+colours=$(convert "$shot" -format %k info:)
+[ "$colours" -gt 100 ] || fail "screenshot $shot looks blank ($colours colours)"
+echo "PASS play $MODE (screenshot $shot)"
