@@ -1,7 +1,8 @@
 #include "shell/page_scripts.h"
 
-#include "shell/bridge_message.h"
-#include "shell/json_text.h"
+#include "shell/call_message.h"
+#include "shell/uri_checks.h"
+#include "mirvane/json/writer.h"
 
 namespace ostrel::shell {
 
@@ -54,12 +55,12 @@ void replace(std::string& text, std::string_view from, const std::string& to) {
 std::string bridge_relay_script(bool with_opener) {
   std::string script = kRelay;
   replace(script, "__LIMIT__", std::to_string(kMaxBridgeMessage));
-  replace(script, "__MARK__", json_quote(kReplyMark));
-  replace(script, "__REPLY__", json_quote(kReplyEvent));
-  replace(script, "__CALL__", json_quote(kCallEvent));
-  replace(script, "__NOT_STRING__", json_quote(not_a_string_refusal()));
-  replace(script, "__TOO_LARGE__", json_quote(too_large_refusal()));
-  replace(script, "__NOT_TEXT__", json_quote(not_text_refusal()));
+  replace(script, "__MARK__", mirvane::json::json_string(kReplyMark));
+  replace(script, "__REPLY__", mirvane::json::json_string(kReplyEvent));
+  replace(script, "__CALL__", mirvane::json::json_string(kCallEvent));
+  replace(script, "__NOT_STRING__", mirvane::json::json_string(not_a_string_refusal()));
+  replace(script, "__TOO_LARGE__", mirvane::json::json_string(too_large_refusal()));
+  replace(script, "__NOT_TEXT__", mirvane::json::json_string(not_text_refusal()));
   replace(script, "__OPENER__", with_opener ? "true" : "false");
   return script;
 }

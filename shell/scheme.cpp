@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/gobject_ptr.h"
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
 
 namespace ostrel::shell {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/bridge.h"
-#include "shell/json_text.h"
+#include "shell/call_channel.h"
+#include "shell/uri_checks.h"
 #include "shell/page_scripts.h"
 #include "shell/services/services.h"
 

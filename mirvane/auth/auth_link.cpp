@@ -3,7 +3,7 @@
 #include <openssl/rand.h>
 
 #include "mirvane/auth/form.h"
-#include "mirvane/auth/url.h"
+#include "mirvane/auth/url_reader.h"
 
 namespace mirvane::auth {
 

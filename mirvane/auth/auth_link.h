@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "mirvane/auth/secret.h"
-#include "mirvane/auth/urls.h"
+#include "mirvane/auth/sign_in_addresses.h"
 #include "mirvane/core/error.h"
 #include "platform/result.h"
 

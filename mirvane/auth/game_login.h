@@ -8,7 +8,7 @@
 #include <string>
 
 #include "mirvane/auth/secret.h"
-#include "mirvane/auth/urls.h"
+#include "mirvane/auth/sign_in_addresses.h"
 #include "mirvane/core/error.h"
 #include "mirvane/json/json.h"
 #include "mirvane/net/http.h"

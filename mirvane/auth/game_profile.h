@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mirvane/auth/secret.h"
-#include "mirvane/auth/urls.h"
+#include "mirvane/auth/sign_in_addresses.h"
 #include "mirvane/core/error.h"
 #include "mirvane/json/json.h"
 #include "platform/result.h"

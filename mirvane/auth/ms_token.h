@@ -7,7 +7,7 @@
 
 #include "mirvane/auth/form.h"
 #include "mirvane/auth/secret.h"
-#include "mirvane/auth/urls.h"
+#include "mirvane/auth/sign_in_addresses.h"
 #include "mirvane/core/error.h"
 #include "mirvane/json/json.h"
 #include "mirvane/net/http.h"

@@ -1,6 +1,6 @@
 #include "mirvane/auth/redirect.h"
 
-#include "mirvane/auth/url.h"
+#include "mirvane/auth/url_reader.h"
 
 namespace mirvane::auth {
 

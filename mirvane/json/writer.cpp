@@ -211,4 +211,17 @@ void Writer::value(const Value& v) {
   }
 }
 
+std::string json_string(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  append_escaped(out, text);
+  // JSON leaves U+2028 and U+2029 as they are. Escaping adds only ASCII, so every E2 80 A8/A9 in
+  // `out` is one of those characters.
+  for (std::size_t i = 0; (i = out.find("\xE2\x80", i)) != std::string::npos && i + 2 < out.size(); ++i) {
+    const char last = out[i + 2];
+    if (last == '\xA8' || last == '\xA9') out.replace(i, 3, last == '\xA8' ? "\\u2028" : "\\u2029");
+  }
+  return out;
+}
+
 }  // namespace mirvane::json

@@ -62,6 +62,10 @@ class Writer {
 // everything else (slash and non-ASCII included) unchanged.
 void append_escaped(std::string& out, std::string_view s);
 
+// `text` as a JSON string literal: append_escaped between quotes, and the line and paragraph
+// separators escaped too, so the text is also a valid script literal.
+std::string json_string(std::string_view text);
+
 // Shortest text that reads back to the same double: plain decimals from 1e-5 up to below 1e16,
 // whole numbers with ".0" (1.0, 100.0, -0.0), otherwise exponent form (1e16, 1.5e-7, -2.5e300).
 // Non-finite values give "NaN", "inf" or "-inf" (the writer writes them as null).

@@ -1,16 +1,17 @@
 // plugin:app: the application's name, version and identifier, and the web engine's version.
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
+#include "mirvane/json/writer.h"
 #include "shell/services/services.h"
 
 namespace ostrel::shell::services {
 
 void app_service(Shell& shell, const std::string& cmd, Resolver& r) {
   const auto& c = shell.ctx.config;
-  if (cmd == "version") return r.resolve(json_quote(shell.ctx.package.version.text()));
-  if (cmd == "name") return r.resolve(json_quote(shell.ctx.package.name));
-  if (cmd == "identifier") return r.resolve(json_quote(c.identifier));
+  if (cmd == "version") return r.resolve(mirvane::json::json_string(shell.ctx.package.version.text()));
+  if (cmd == "name") return r.resolve(mirvane::json::json_string(shell.ctx.package.name));
+  if (cmd == "identifier") return r.resolve(mirvane::json::json_string(c.identifier));
   if (cmd == "shell_version") {
-    return r.resolve(json_quote(std::to_string(WEBKIT_MAJOR_VERSION) + "." +
+    return r.resolve(mirvane::json::json_string(std::to_string(WEBKIT_MAJOR_VERSION) + "." +
                                 std::to_string(WEBKIT_MINOR_VERSION) + "." +
                                 std::to_string(WEBKIT_MICRO_VERSION)));
   }

@@ -1,7 +1,8 @@
 // plugin:dialog: the folder and file pickers (open, save) and the message dialogs (message,
 // confirm, ask). Each answers when the player closes its dialog.
 #include "shell/gobject_ptr.h"
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
+#include "mirvane/json/writer.h"
 #include "shell/services/services.h"
 
 namespace ostrel::shell::services {
@@ -21,13 +22,13 @@ using FileList = std::unique_ptr<GSList, ReleaseWith<free_file_list>>;
 std::string chosen_files(GtkFileChooser* chooser, bool multiple) {
   if (!multiple) {
     GCharPtr name(gtk_file_chooser_get_filename(chooser));
-    return name ? json_quote(name.get()) : "null";
+    return name ? mirvane::json::json_string(name.get()) : "null";
   }
   FileList files(gtk_file_chooser_get_filenames(chooser));
   std::string out = "[";
   for (GSList* f = files.get(); f; f = f->next) {
     if (out.size() > 1) out += ",";
-    out += json_quote(static_cast<const char*>(f->data));
+    out += mirvane::json::json_string(static_cast<const char*>(f->data));
   }
   return out + "]";
 }

@@ -12,7 +12,9 @@
 
 #include "mirvane/json/json.h"
 #include "shell/gobject_ptr.h"
-#include "shell/json_text.h"
+#include "mirvane/json/writer.h"
+#include "shell/uri_checks.h"
+#include "src/bridge/command.h"
 #include "shell/page_scripts.h"
 #include "shell/services/services.h"
 
@@ -48,7 +50,7 @@ void on_batch_done(GObject* source, GAsyncResult* result, gpointer data) {
 void send_batch(View& view) {
   if (view.batch_in_flight || view.outbox.empty() || !view.web) return;
   std::string script = std::string("(function(a){for(var i=0;i<a.length;i++)window.dispatchEvent(new CustomEvent(") +
-                       json_quote(kPageEventName) + ",{detail:a[i]}));})([";
+                       mirvane::json::json_string(kPageEventName) + ",{detail:a[i]}));})([";
   std::size_t count = 0;
   while (!view.outbox.empty() && count < kBatchEvents) {
     const std::string& next = view.outbox.front();
@@ -79,7 +81,7 @@ void deliver_event(Shell& shell, const std::string& event, const std::string& pa
     if (only_label && v->label != *only_label) continue;
     for (const auto& l : v->listeners) {
       if (l.event != event) continue;
-      v->outbox.push_back("{handler:" + std::to_string(l.handler) + ",event:" + json_quote(event) +
+      v->outbox.push_back("{handler:" + std::to_string(l.handler) + ",event:" + mirvane::json::json_string(event) +
                           ",id:" + std::to_string(l.id) + ",payload:" + (payload.empty() ? "null" : payload) + "}");
     }
     send_batch(*v);
@@ -108,7 +110,7 @@ void listen(Shell& shell, View& view, const std::string& event, const Args& args
   auto handler = arg_number(args, "handler");
   // Any finite number the page's callback table can hold (a larger one would not fit a long).
   if (!handler || !std::isfinite(*handler) || std::fabs(*handler) > 9.0e15) {
-    r.reject(json_quote("invalid args `handler` for command `listen`: expected a number"));
+    r.reject(mirvane::json::json_string("invalid args `handler` for command `listen`: expected a number"));
     return;
   }
   long id = shell.next_event_id++;
@@ -141,7 +143,7 @@ std::optional<std::string> emit_target(const Args& args) {
 void event_service(Shell& shell, View& view, const std::string& cmd, const Args& args, Resolver& r) {
   auto event = arg_string(args, "event");
   if (!event || !valid_event_name(*event)) {
-    r.reject(json_quote(
+    r.reject(mirvane::json::json_string(
         "Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
     return;
   }

@@ -1,7 +1,8 @@
 // plugin:opener: opens an address with the system's default handler, within the opener's URL scope.
 #include "mirvane/json/json.h"
 #include "shell/gobject_ptr.h"
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
+#include "mirvane/json/writer.h"
 #include "shell/services/services.h"
 
 namespace ostrel::shell::services {
@@ -17,18 +18,18 @@ void opener_service(Shell& shell, const std::string& cmd, const Args& args, Reso
   if (cmd != "open_url") return reject_unavailable(r, "opener", cmd);
   auto url = arg_string(args, "url");
   if (!url) {
-    r.reject(json_quote("invalid args `url` for command `open_url`: expected a string"));
+    r.reject(mirvane::json::json_string("invalid args `url` for command `open_url`: expected a string"));
     return;
   }
   // A `with` member (other than null) names an application to open the address with.
   std::optional<std::string> with;
   if (const Args* w = args.find("with"); w && !w->is_null()) with = mirvane::json::write_json(*w);
   if (auto refusal = config::check_open_url(shell.ctx.permissions, *url, with)) {
-    r.reject(json_quote(*refusal));
+    r.reject(mirvane::json::json_string(*refusal));
     return;
   }
   if (auto err = open_with_system(*url)) {
-    r.reject(json_quote("Failed to open url: " + *err));
+    r.reject(mirvane::json::json_string("Failed to open url: " + *err));
     return;
   }
   r.resolve("null");

@@ -4,7 +4,8 @@
 //   get {key}          the text stored under key, or null
 //   set {key, value}   null
 //   delete {key}       null, also when nothing was stored
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
+#include "mirvane/json/writer.h"
 #include "shell/services/services.h"
 
 namespace ostrel::shell::services {
@@ -13,7 +14,7 @@ namespace {
 
 // "invalid args `{key}` for command `{cmd}`: expected a string"
 void reject_not_text(Resolver& r, std::string_view key, const std::string& cmd) {
-  r.reject(json_quote("invalid args `" + std::string(key) + "` for command `" + cmd + "`: expected a string"));
+  r.reject(mirvane::json::json_string("invalid args `" + std::string(key) + "` for command `" + cmd + "`: expected a string"));
 }
 
 }  // namespace
@@ -25,13 +26,13 @@ void secrets_service(Shell& shell, const std::string& cmd, const Args& args, Res
   if (!shell.secrets) shell.secrets = std::make_unique<SecretStore>(shell.ctx.config.identifier);
   if (cmd == "get") {
     shell.secrets->lookup(*key, [r](Result<std::optional<std::string>, std::string> found) mutable {
-      if (!found) return r.reject(json_quote(found.error()));
-      r.resolve(*found ? json_quote(**found) : "null");
+      if (!found) return r.reject(mirvane::json::json_string(found.error()));
+      r.resolve(*found ? mirvane::json::json_string(**found) : "null");
     });
     return;
   }
   auto done = [r](Result<void, std::string> result) mutable {
-    if (!result) return r.reject(json_quote(result.error()));
+    if (!result) return r.reject(mirvane::json::json_string(result.error()));
     r.resolve("null");
   };
   if (cmd == "delete") return shell.secrets->remove(*key, done);

@@ -1,6 +1,7 @@
 #include "shell/services/services.h"
 
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
+#include "mirvane/json/writer.h"
 
 namespace ostrel::shell::services {
 
@@ -23,7 +24,7 @@ std::optional<double> arg_number(const Args& args, std::string_view key) {
 }
 
 void reject_unavailable(Resolver& r, std::string_view service, std::string_view cmd) {
-  r.reject(json_quote("Command plugin:" + std::string(service) + "|" + std::string(cmd) +
+  r.reject(mirvane::json::json_string("Command plugin:" + std::string(service) + "|" + std::string(cmd) +
                       " is not available in this application"));
 }
 

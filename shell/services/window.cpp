@@ -6,7 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
+#include "mirvane/json/writer.h"
 #include "shell/services/services.h"
 
 namespace ostrel::shell::services {
@@ -27,7 +28,7 @@ std::string monitor_json(GdkMonitor* m) {
   gdk_monitor_get_workarea(m, &work);
   int s = gdk_monitor_get_scale_factor(m);
   const char* model = gdk_monitor_get_model(m);
-  return "{\"name\":" + (model ? json_quote(model) : std::string("null")) +
+  return "{\"name\":" + (model ? mirvane::json::json_string(model) : std::string("null")) +
          ",\"size\":" + size_json(g.width * s, g.height * s) +
          ",\"position\":" + pos_json(g.x * s, g.y * s) + ",\"scaleFactor\":" + std::to_string(s) +
          ",\"workArea\":{\"position\":" + pos_json(work.x * s, work.y * s) +
@@ -76,7 +77,7 @@ const std::map<std::string, WindowFn>& window_commands() {
       {"title",
        [](Shell&, View& v, const Args&) {
          const char* t = gtk_window_get_title(v.window);
-         return json_quote(t ? t : "");
+         return mirvane::json::json_string(t ? t : "");
        }},
       {"is_resizable",
        [](Shell&, View& v, const Args&) { return json_bool(gtk_window_get_resizable(v.window)); }},
@@ -120,7 +121,7 @@ const std::map<std::string, WindowFn>& window_commands() {
        [](Shell&, View&, const Args&) {
          gboolean dark = FALSE;
          g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
-         return json_quote(dark ? "dark" : "light");
+         return mirvane::json::json_string(dark ? "dark" : "light");
        }},
       {"cursor_position",
        [](Shell&, View& v, const Args&) {
@@ -169,7 +170,7 @@ const std::map<std::string, WindowFn>& window_commands() {
          std::string out = "[";
          for (size_t i = 0; i < shell.views.size(); ++i) {
            if (i) out += ",";
-           out += json_quote(shell.views[i]->window_label);
+           out += mirvane::json::json_string(shell.views[i]->window_label);
          }
          return out + "]";
        }},
@@ -204,7 +205,7 @@ void window_service(Shell& shell, View& caller, const std::string& cmd, const Ar
                     Resolver& r) {
   View* v = target_window(shell, caller, args);
   if (!v) {
-    r.reject(json_quote("window not found"));
+    r.reject(mirvane::json::json_string("window not found"));
     return;
   }
   if (cmd == "close") {

@@ -9,6 +9,7 @@
 
 #include "mirvane/json/error.h"
 #include "mirvane/json/value.h"
+#include "mirvane/json/writer.h"
 #include "platform/result.h"
 #include "src/bridge/app_handle.h"
 #include "src/bridge/invoke.h"
@@ -31,8 +32,8 @@ struct CommandCall {
   mutable std::optional<Result<mirvane::json::Value, mirvane::json::JsonError>> parsed_args = {};
 };
 
-// `text` as a JSON string literal.
-std::string json_string(std::string_view text);
+// `text` as a JSON string literal (mirvane/json/writer.h).
+using mirvane::json::json_string;
 
 // A rejection with the text `text` (written as a JSON string).
 Unexpected<std::string> reject_text(std::string_view text);

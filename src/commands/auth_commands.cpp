@@ -9,7 +9,7 @@
 #include "mirvane/auth/expiry.h"
 #include "mirvane/auth/redirect.h"
 #include "mirvane/auth/sign_in.h"
-#include "mirvane/auth/url.h"
+#include "mirvane/auth/url_reader.h"
 #include "mirvane/auth/window_watch.h"
 #include "mirvane/net/http.h"
 #include "src/bridge/arguments.h"

@@ -17,7 +17,7 @@
 #include "platform/result.h"
 #include "src/bridge/app_handle.h"
 #include "src/bridge/front_end_records.h"
-#include "src/game/event_bridge.h"
+#include "src/game/game_events.h"
 #include "src/layout/directories.h"
 
 namespace ostrel::game {
@@ -81,7 +81,7 @@ mirvane::install::Memory heap_size(float gigabytes);
 //   "[Launcher:Zund] Launching Minecraft process..."
 //   (a failed start: "[Launcher:Zund][ERROR] Failed to launch: {error}", the sequence ends)
 //   the event "minecraft-started" ("started"), then "[Launcher:Zund] Minecraft started!"
-// The game's output lines follow (event_bridge.h), then the exit watch's (running_game.h). The
+// The game's output lines follow (game_events.h), then the exit watch's (running_game.h). The
 // access token never appears in a line: where it would, "[hidden]" stands.
 Result<void, std::string> launch_minecraft(std::shared_ptr<bridge::AppHandle> app,
                                            const bridge::UserSettings& settings, const LaunchOptions& options);

@@ -9,7 +9,7 @@
 #include "mirvane/auth/game_login.h"
 #include "mirvane/auth/ms_token.h"
 #include "mirvane/auth/redirect.h"
-#include "mirvane/auth/url.h"
+#include "mirvane/auth/url_reader.h"
 #include "mirvane/auth/xbox_user_token.h"
 #include "mirvane/auth/xsts_token.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <regex>
 
-#include "mirvane/auth/url.h"
+#include "mirvane/auth/url_reader.h"
 #include "src/commands/commands.h"
 #include "tests/fakeworld/signin_chain.h"
 #include "tests/support/recording_app.h"

@@ -67,4 +67,17 @@ TEST(ReadArgsTest, PayloadIsParsedOnceAndItsErrorNamesTheFirstKey) {
 }
 
 }  // namespace
+TEST(JsonString, EscapesForJsonAndScripts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"0.8.3", "\"0.8.3\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"line\nnext\ttab\r", "\"line\\nnext\\ttab\\r\""},
+      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
+      {"\x1f", "\"\\u001f\""},
+      {"Versão \u2028 \u2029", "\"Versão \\u2028 \\u2029\""},  // valid inside a script literal
+      {"</script>", "\"</script>\""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(json_string(in), out);
+}
+
 }  // namespace ostrel::bridge

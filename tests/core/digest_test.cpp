@@ -46,7 +46,9 @@ TEST(Digest, PublishedValuesWhateverThePieces) {
     std::string whole;
     for (auto p : c.pieces) whole += p;
     EXPECT_EQ(crc, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(whole.data()), whole.size())));
-    if (c.crc != 0) EXPECT_EQ(crc, c.crc);
+    if (c.crc != 0) {
+      EXPECT_EQ(crc, c.crc);
+    }
   }
 }
 
@@ -99,7 +101,9 @@ TEST(Digest, FileSha1) {
   for (const Case& c : cases) {
     auto r = file_sha1(c.name.empty() ? dir : dir / c.name);
     EXPECT_EQ(r ? *r : r.error().display(), c.want) << c.name;
-    if (!r) EXPECT_EQ(r.error().kind(), ErrorKind::IO) << c.name;
+    if (!r) {
+      EXPECT_EQ(r.error().kind(), ErrorKind::IO) << c.name;
+    }
   }
   std::filesystem::remove_all(dir);
 }

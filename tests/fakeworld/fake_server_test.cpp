@@ -151,7 +151,9 @@ TEST(FakeServer, EndlessBodiesRepeatTheBodyUntilTheClientLeaves) {
       ASSERT_EQ(seen.body.compare(at, body.size(), body), 0) << "at " << at;
     const std::string declared = "Content-Length: " + c.content_length + "\r\n";
     EXPECT_EQ(seen.head.find("Content-Length") != std::string::npos, !c.content_length.empty());
-    if (!c.content_length.empty()) EXPECT_NE(seen.head.find(declared), std::string::npos) << seen.head;
+    if (!c.content_length.empty()) {
+      EXPECT_NE(seen.head.find(declared), std::string::npos) << seen.head;
+    }
   }
 }
 

@@ -545,7 +545,9 @@ TEST_F(DownloadEngine, EndlessBodiesStopAtTheCap) {
                                       : "Download failed with status code: size limit exceeded for ";
     EXPECT_EQ(r.error().display().rfind(prefix + s.url + c.text, 0), 0u) << c.name << ": " << r.error().display();
     EXPECT_LE(most, c.size.value_or(kCap)) << c.name;
-    if (c.any_chunk) EXPECT_EQ(chunks > 0, *c.any_chunk) << c.name;
+    if (c.any_chunk) {
+      EXPECT_EQ(chunks > 0, *c.any_chunk) << c.name;
+    }
     EXPECT_EQ(files_in(dir_), std::set<std::string>{}) << c.name;
   }
   EXPECT_EQ(EngineOptions{}.max_unknown_size, std::uint64_t{1} << 30);

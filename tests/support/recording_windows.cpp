@@ -1,6 +1,6 @@
 #include "tests/support/recording_windows.h"
 
-#include "mirvane/auth/url.h"
+#include "mirvane/auth/url_reader.h"
 #include "mirvane/net/http.h"
 
 namespace ostrel::testing {

@@ -1,4 +1,4 @@
-#include "mirvane/auth/url.h"
+#include "mirvane/auth/url_reader.h"
 
 #include <cctype>
 

@@ -1,4 +1,5 @@
-// Small helpers for writing JSON text in the shell.
+// The shell's checks of addresses and names: the application's own pages and files, the schemes
+// the opener admits, and event names.
 #pragma once
 
 #include <optional>
@@ -6,10 +7,6 @@
 #include <string_view>
 
 namespace ostrel::shell {
-
-// `s` as a JSON string literal (control characters, quotes and backslashes escaped; the line and
-// paragraph separators too, so the text is also a valid script literal).
-std::string json_quote(std::string_view s);
 
 // Whether `name` is a valid event name: letters, digits, '-', '/', ':' and '_', not empty.
 bool valid_event_name(std::string_view name);

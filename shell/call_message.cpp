@@ -1,4 +1,4 @@
-#include "shell/bridge_message.h"
+#include "shell/call_message.h"
 
 #include <array>
 #include <cstdint>

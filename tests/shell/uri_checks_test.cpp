@@ -4,27 +4,14 @@
 #include <thread>
 #include <vector>
 
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
 #include "shell/main_queue.h"
 
 using namespace ostrel::shell;
 
 namespace {
 
-TEST(ShellText, JsonQuote) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"0.8.3", "\"0.8.3\""},
-      {"a\"b\\c", "\"a\\\"b\\\\c\""},
-      {"line\nnext\ttab\r", "\"line\\nnext\\ttab\\r\""},
-      {std::string("nul\0x", 5), "\"nul\\u0000x\""},
-      {"\x1f", "\"\\u001f\""},
-      {"Versão \u2028 \u2029", "\"Versão \\u2028 \\u2029\""},  // valid inside a script literal
-      {"</script>", "\"</script>\""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(json_quote(in), out);
-}
-
-TEST(ShellText, EventNames) {
+TEST(UriChecks, EventNames) {
   for (const char* ok : {"logs", "minecraft-progress", "a/b:c_d", "X9"}) {
     EXPECT_TRUE(valid_event_name(ok)) << ok;
   }
@@ -33,7 +20,7 @@ TEST(ShellText, EventNames) {
   }
 }
 
-TEST(ShellText, AppPagesAndLinkSchemes) {
+TEST(UriChecks, AppPagesAndLinkSchemes) {
   const std::pair<const char*, bool> pages[] = {
       {"app://localhost/", true},
       {"app://localhost/home", true},

@@ -1,4 +1,4 @@
-#include "src/game/event_bridge.h"
+#include "src/game/game_events.h"
 
 #include "src/bridge/log_event.h"
 #include "src/game/float_text.h"

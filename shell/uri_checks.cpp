@@ -1,21 +1,8 @@
-#include "shell/json_text.h"
+#include "shell/uri_checks.h"
 
 #include "mirvane/json/writer.h"
 
 namespace ostrel::shell {
-
-std::string json_quote(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() + 2);
-  mirvane::json::append_escaped(out, s);
-  // JSON leaves U+2028 and U+2029 as they are; escape them as well so the text is also a script
-  // literal. Escaping adds only ASCII, so every E2 80 A8/A9 in `out` is one of those characters.
-  for (std::size_t i = 0; (i = out.find("\xE2\x80", i)) != std::string::npos && i + 2 < out.size(); ++i) {
-    const char last = out[i + 2];
-    if (last == '\xA8' || last == '\xA9') out.replace(i, 3, last == '\xA8' ? "\\u2028" : "\\u2029");
-  }
-  return out;
-}
 
 bool valid_event_name(std::string_view name) {
   if (name.empty()) return false;

@@ -1,4 +1,4 @@
-#include "mirvane/auth/urls.h"
+#include "mirvane/auth/sign_in_addresses.h"
 
 namespace mirvane::auth {
 

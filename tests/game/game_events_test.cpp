@@ -1,6 +1,6 @@
 // The bridge from the installer's emitter to the front end: progress and game-output events, their
 // payloads, their standard-output lines and their order; and how floats are written there.
-#include "src/game/event_bridge.h"
+#include "src/game/game_events.h"
 
 #include <gtest/gtest.h>
 

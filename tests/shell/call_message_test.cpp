@@ -3,7 +3,7 @@
 #include <string>
 
 #include "mirvane/json/json.h"
-#include "shell/bridge_message.h"
+#include "shell/call_message.h"
 #include "shell/page_scripts.h"
 
 using namespace ostrel::shell;

@@ -1,12 +1,14 @@
-#include "shell/bridge.h"
+#include "shell/call_channel.h"
 
 #include <exception>
 #include <optional>
 #include <string>
 
-#include "shell/bridge_message.h"
+#include "shell/call_message.h"
 #include "shell/gobject_ptr.h"
-#include "shell/json_text.h"
+#include "mirvane/json/writer.h"
+#include "shell/uri_checks.h"
+#include "src/bridge/command.h"
 #include "shell/page_scripts.h"
 #include "shell/services/services.h"
 
@@ -68,10 +70,10 @@ void run_app_command(Shell& shell, BridgeMessage message, Resolver& resolver) {
     taken = shell.handler(std::move(inv));
   } catch (const std::exception& e) {
     // A handler that throws must not take the shell down; the call fails with the reason.
-    resolver.reject(json_quote("Command " + message.name + " failed: " + e.what()));
+    resolver.reject(mirvane::json::json_string("Command " + message.name + " failed: " + e.what()));
     taken = true;
   }
-  if (!taken) resolver.reject(json_quote("Command " + message.name + " not found"));
+  if (!taken) resolver.reject(mirvane::json::json_string("Command " + message.name + " not found"));
 }
 
 // The message's text, or nothing when the page posted anything but a string (not looked into).
@@ -91,13 +93,13 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
 
   std::optional<std::string> text = message_text(message);
   if (!text) {
-    resolver.reject(json_quote(not_a_string_refusal()));
+    resolver.reject(mirvane::json::json_string(not_a_string_refusal()));
     return TRUE;
   }
   auto read = read_bridge_message(*text);
   text.reset();
   if (!read) {
-    resolver.reject(json_quote(read.error()));
+    resolver.reject(mirvane::json::json_string(read.error()));
     return TRUE;
   }
   const std::string& name = read->name;
@@ -105,19 +107,19 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitS
   config::CallOrigin origin{view->window_label, view->label, uri && is_app_page_uri(uri)};
   if (!origin.app_page) {
     // Only the application's own pages have a bridge.
-    resolver.reject(json_quote("Command " + name + " not allowed by ACL"));
+    resolver.reject(mirvane::json::json_string("Command " + name + " not allowed by ACL"));
     return TRUE;
   }
 
   config::Admission a = config::admit(shell.ctx.permissions, name, origin, shell.services);
   switch (a.kind) {
     case config::Admission::Kind::Refused:
-      resolver.reject(json_quote(a.refusal));
+      resolver.reject(mirvane::json::json_string(a.refusal));
       break;
     case config::Admission::Kind::ServiceCommand: {
       auto args = service_arguments(read->payload);
       if (!args) {
-        resolver.reject(json_quote(args.error()));
+        resolver.reject(mirvane::json::json_string(args.error()));
         break;
       }
       services::run_service(shell, *view, a.service, a.command, *args, resolver);
