@@ -20,6 +20,20 @@ expect() {  # expect EXPECTED-OUTPUT NAME [ARGS]
   fi
 }
 
+# One "logs" line of the launcher, as ostrel-invoke prints it.
+log() { printf '{"event":"logs","payload":{"message":"[Launcher:Zund]%s","type":"launcher"}}\n' "$1"; }
+
+# The launch sequence's lines up to its first install attempt, for MEMORY gigabytes.
+launch_start_lines() {
+  log ' minecraft Launch function called'
+  log " Launch Minecraft found instance $launcher/instances/OstrelInstance"
+  log " Memory GB $1"
+  log " Meta Path $launcher/meta"
+  log " Instance Path $launcher/instances/OstrelInstance"
+  log " Java Path $launcher/meta/java_versions/default/bin"
+  log ' Preparing to fetch version manifest and verify Minecraft assets...'
+}
+
 require_dir() {
   [ -d "$1" ] || { echo "missing folder $1"; exit 1; }
 }
@@ -58,17 +72,10 @@ case $case_name in
              XBOX_USER_AUTH XSTS GAME_SERVICES MODPACK RELEASE_API; do
       export "OSTREL_${v}_URL=http://127.0.0.1:1"
     done
-    log() { printf '{"event":"logs","payload":{"message":"[Launcher:Zund]%s","type":"launcher"}}\n' "$1"; }
     error='error sending request for url (http://127.0.0.1:1/mc/game/version_manifest_v2.json)'
     hint='[HINT] This looks like a network issue. Please check your internet connection.'
     want=$(
-      log ' minecraft Launch function called'
-      log " Launch Minecraft found instance $launcher/instances/OstrelInstance"
-      log ' Memory GB 4.5'
-      log " Meta Path $launcher/meta"
-      log " Instance Path $launcher/instances/OstrelInstance"
-      log " Java Path $launcher/meta/java_versions/default/bin"
-      log ' Preparing to fetch version manifest and verify Minecraft assets...'
+      launch_start_lines 4.5
       for n in 1 2 3; do
         [ $n = 1 ] || log " Retry attempt $n/3 for installation..."
         log "[WARN] Install attempt $n failed: $error"
@@ -108,15 +115,8 @@ while True:
       export "OSTREL_${v}_URL=http://127.0.0.1:1"
     done
     export OSTREL_VERSION_META_URL="http://127.0.0.1:$(cat "$home/port")"
-    log() { printf '{"event":"logs","payload":{"message":"[Launcher:Zund]%s","type":"launcher"}}\n' "$1"; }
     want=$(
-      log ' minecraft Launch function called'
-      log " Launch Minecraft found instance $launcher/instances/OstrelInstance"
-      log ' Memory GB 2'
-      log " Meta Path $launcher/meta"
-      log " Instance Path $launcher/instances/OstrelInstance"
-      log " Java Path $launcher/meta/java_versions/default/bin"
-      log ' Preparing to fetch version manifest and verify Minecraft assets...'
+      launch_start_lines 2
       for n in 1 2 3; do
         [ $n = 1 ] || log " Retry attempt $n/3 for installation..."
         log "[WARN] Install attempt $n failed: Timeout error"
