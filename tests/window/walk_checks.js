@@ -63,12 +63,20 @@ async function homePage() {
   const update = await waitFor(() => document.querySelector("button[data-action=update]"));
   if (!update) return stuck("modpack update button");
   await shot("3-home");
+  // The success toast stays only a moment: watch for it from the click on, so a slow machine that
+  // polls late still sees it.
+  let toastSeen = false;
+  const toastWatch = new MutationObserver(() => {
+    if (!toastSeen && pageText().includes("Modpack atualizado com sucesso!")) toastSeen = true;
+  });
+  toastWatch.observe(document.body, { subtree: true, childList: true, characterData: true });
   update.click();
   const play = () => document.querySelector("button[data-action=play]");
   const done = await waitFor(
-    () => !document.querySelector("button[data-action=update]") && play() && play().dataset.look === "ready" && pageText().includes("Modpack atualizado com sucesso!"),
+    () => !document.querySelector("button[data-action=update]") && play() && play().dataset.look === "ready" && toastSeen,
     60000,
   );
+  toastWatch.disconnect();
   log("modpack_updated", [Boolean(done), text(play())]);
 
   // Settings: 3 GB of memory, developer mode and the launcher's lines in the console.
