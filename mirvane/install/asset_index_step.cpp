@@ -25,8 +25,7 @@ ostrel::Result<metadata::asset_index::AssetIndex, MirvaneError> fetch_asset_inde
     auto got = bytes_sha1(*body);
     if (!got) return ostrel::fail(std::move(got).error());
     if (!sha1_matches(*got, wanted.sha1)) {
-      return ostrel::fail(
-          MirvaneError::download("SHA-1 mismatch for " + wanted.url + ": expected " + wanted.sha1 + ", got " + *got));
+      return ostrel::fail(MirvaneError::download(net::sha1_mismatch_text(wanted.url, wanted.sha1, *got)));
     }
   }
   auto index = metadata::asset_index::parse_asset_index(*body);
@@ -44,12 +43,8 @@ ostrel::Result<metadata::asset_index::AssetIndex, MirvaneError> obtain_asset_ind
   auto path = ostrel::checked_join(ctx.config.root_dir / "assets" / "indexes", file_name);
   if (!path) return ostrel::fail(path_escape_error(path.error(), "asset index id"));
 
-  if (!ostrel::file_metadata(*path).ok()) return fetch_asset_index(ctx, profile.asset_index, *path);
-  auto stored = read_json_file(*path, &metadata::asset_index::parse_asset_index_str);
-  if (stored) return stored;
-  auto fetched = fetch_asset_index(ctx, profile.asset_index, *path);
-  if (!fetched) return ostrel::fail(refetch_error(fetched.error(), *path, stored.error()));
-  return fetched;
+  return read_or_fetch(*path, &metadata::asset_index::parse_asset_index_str,
+                       [&] { return fetch_asset_index(ctx, profile.asset_index, *path); });
 }
 
 }  // namespace mirvane::install

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "platform/result.h"
 
 namespace mirvane::install {
+
+class GameEventEmitter;
 
 struct DownloadKind {
   enum class Type : std::uint8_t { Asset, Library, Java, Custom };
@@ -66,5 +69,9 @@ inline std::optional<std::uint64_t> expected_size(std::uint64_t size) {
 // Whether a computed SHA-1 matches an expected one: same length, same hexadecimal digits, case
 // not regarded.
 bool sha1_matches(std::string_view computed, std::string_view expected);
+
+// The engine's chunk callback that sends "SingleDownloadProgress" for each piece; empty when
+// nobody listens for it (or there is no emitter).
+std::function<void(const net::ChunkProgress&)> single_download_progress(GameEventEmitter* emitter);
 
 }  // namespace mirvane::install

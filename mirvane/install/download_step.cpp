@@ -5,6 +5,13 @@
 
 namespace mirvane::install {
 
+std::function<void(const net::ChunkProgress&)> single_download_progress(GameEventEmitter* emitter) {
+  if (!emitter || !emitter->has_listeners(EmitterEvent::SingleDownloadProgress)) return {};
+  return [emitter](const net::ChunkProgress& c) {
+    emitter->emit(SingleDownloadProgress{ostrel::utf8_lossy(c.spec.dest.native()), c.received, c.content_length});
+  };
+}
+
 StepResult download_files(const InstallContext& ctx, std::vector<DownloadJob> jobs) {
   std::vector<net::DownloadSpec> specs;
   std::vector<DownloadKind> kinds;
@@ -25,12 +32,8 @@ StepResult download_files(const InstallContext& ctx, std::vector<DownloadJob> jo
       emitter->emit(MultipleDownloadProgress{ostrel::utf8_lossy(d.spec.dest.native()), d.done, d.total,
                                              std::string(download_kind_name(kinds[d.index]))});
     };
-    if (emitter->has_listeners(EmitterEvent::SingleDownloadProgress)) {
-      callbacks.on_chunk = [&](const net::ChunkProgress& c) {
-        emitter->emit(SingleDownloadProgress{ostrel::utf8_lossy(c.spec.dest.native()), c.received, c.content_length});
-      };
-    }
   }
+  callbacks.on_chunk = single_download_progress(emitter);
   callbacks.on_result = [](std::size_t, const net::DownloadResult& r) { return r.ok(); };
 
   auto results = net::run_downloads(std::move(specs), options, callbacks);

@@ -57,4 +57,18 @@ ostrel::Result<T, MirvaneError> read_json_file(const std::filesystem::path& path
   return std::move(*record);
 }
 
+// The document stored at `path` when it reads with `parse`; otherwise (nothing there, or a copy
+// that does not read) `fetch()`, which stores it again. When a stored copy did not read and
+// `fetch` fails too, the error names the file (refetch_error).
+template <class T, class Fetch>
+ostrel::Result<T, MirvaneError> read_or_fetch(const std::filesystem::path& path,
+                                              json::JsonResult<T> (*parse)(std::string_view), Fetch&& fetch) {
+  if (!ostrel::file_metadata(path).ok()) return fetch();
+  auto stored = read_json_file(path, parse);
+  if (stored) return stored;
+  auto fetched = fetch();
+  if (!fetched) return ostrel::fail(refetch_error(fetched.error(), path, stored.error()));
+  return fetched;
+}
+
 }  // namespace mirvane::install

@@ -139,17 +139,17 @@ ostrel::Result<void, MirvaneError> finish_java_runtime(const metadata::java_runt
   const auto real_base = resolve_links(runtime_dir);
   if (!real_base) return ostrel::fail(MirvaneError::io("cannot resolve " + runtime_dir.string()));
   std::vector<fs::path> placed;
+  const auto escape = [](const auto* link) {
+    return path_escape_error("path escapes its folder: " + *link->second.target, "Java runtime link " + link->first);
+  };
   for (const auto* link : links) {
     const auto& [key, entry] = *link;
-    const auto escape = [&] {
-      return path_escape_error("path escapes its folder: " + *entry.target, "Java runtime link " + key);
-    };
     auto path = ostrel::checked_join(runtime_dir, key);
     if (!path) return ostrel::fail(path_escape_error(path.error(), "Java runtime file"));
-    if (!ostrel::link_target_inside(runtime_dir, *path, *entry.target)) return ostrel::fail(escape());
+    if (!ostrel::link_target_inside(runtime_dir, *path, *entry.target)) return ostrel::fail(escape(link));
     const auto real_folder = resolve_links(path->parent_path());
     if (!real_folder || !ostrel::link_target_inside(*real_base, *real_folder / path->filename(), *entry.target))
-      return ostrel::fail(escape());
+      return ostrel::fail(escape(link));
     if (auto r = place_link(*path, *entry.target); !r) return r;
     placed.push_back(*path);
   }
@@ -159,9 +159,7 @@ ostrel::Result<void, MirvaneError> finish_java_runtime(const metadata::java_runt
     if (real && inside(*real_base, *real)) continue;
     std::error_code ec;
     fs::remove(placed[i], ec);
-    const auto& [key, entry] = *links[i];
-    if (!first_escape)
-      first_escape = path_escape_error("path escapes its folder: " + *entry.target, "Java runtime link " + key);
+    if (!first_escape) first_escape = escape(links[i]);
   }
   if (first_escape) return ostrel::fail(std::move(*first_escape));
 #endif

@@ -14,7 +14,6 @@
 #include "mirvane/net/download.h"
 #include "platform/fs.h"
 #include "platform/io_error.h"
-#include "platform/utf8.h"
 
 namespace mirvane::install {
 
@@ -71,20 +70,15 @@ StepResult fetch_and_extract_natives(const InstallContext& ctx, const fs::path& 
   options.attempts = 1;
   if (ctx.config.client) options.client = ctx.config.client;
   net::DownloadCallbacks callbacks;
-  GameEventEmitter* emitter = ctx.emitter;
-  if (emitter && emitter->has_listeners(EmitterEvent::SingleDownloadProgress)) {
-    callbacks.on_chunk = [emitter](const net::ChunkProgress& c) {
-      emitter->emit(SingleDownloadProgress{ostrel::utf8_lossy(c.spec.dest.native()), c.received, c.content_length});
-    };
-  }
+  callbacks.on_chunk = single_download_progress(ctx.emitter);
 
   for (const metadata::version_json::File& file : archives) {
     if (!file.path) continue;
     net::DownloadSpec spec;
     spec.url = file.url;
     spec.dest = *file.path;
-    if (!file.sha1.empty()) spec.sha1 = file.sha1;
-    if (file.size > 0) spec.size = static_cast<std::uint64_t>(file.size);
+    spec.sha1 = expected_sha1(file.sha1);
+    spec.size = expected_size(file.size);
     if (auto fetched = net::download_file(std::move(spec), options, callbacks); !fetched) return fetched;
     if (auto unpacked = archive::extract_natives(*file.path, staging->path()); !unpacked) return unpacked;
   }

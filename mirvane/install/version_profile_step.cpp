@@ -36,12 +36,8 @@ ostrel::Result<metadata::version_json::VersionMeta, MirvaneError> fetch_version_
 ostrel::Result<metadata::version_json::VersionMeta, MirvaneError> obtain_version_profile(
     const InstallContext& ctx, const metadata::version_manifest::VersionManifest& manifest) {
   const std::filesystem::path path = ctx.config.version_json_path();
-  if (!ostrel::file_metadata(path).ok()) return fetch_version_profile(ctx, manifest, path);
-  auto stored = read_json_file(path, &metadata::version_json::parse_version_meta_str);
-  if (stored) return stored;
-  auto fetched = fetch_version_profile(ctx, manifest, path);
-  if (!fetched) return ostrel::fail(refetch_error(fetched.error(), path, stored.error()));
-  return fetched;
+  return read_or_fetch(path, &metadata::version_json::parse_version_meta_str,
+                       [&] { return fetch_version_profile(ctx, manifest, path); });
 }
 
 }  // namespace mirvane::install

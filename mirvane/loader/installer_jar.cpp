@@ -5,7 +5,6 @@
 #include "mirvane/net/download.h"
 #include "mirvane/net/http.h"
 #include "platform/fs.h"
-#include "platform/utf8.h"
 
 namespace mirvane::loader {
 
@@ -118,13 +117,8 @@ ostrel::Result<void, MirvaneError> ensure_installer_jar(const std::string& url, 
   engine.attempts = 1;
   engine.idle_timeout = options.idle_timeout;
   engine.client = client;
-  const std::string path_text = ostrel::utf8_lossy(jar.string());
   net::DownloadCallbacks callbacks;
-  if (emitter) {
-    callbacks.on_chunk = [emitter, &path_text](const net::ChunkProgress& p) {
-      emitter->emit(install::SingleDownloadProgress{path_text, p.received, p.content_length});
-    };
-  }
+  callbacks.on_chunk = install::single_download_progress(emitter);
   return net::download_file(std::move(spec), engine, callbacks);
 }
 

@@ -23,6 +23,10 @@ std::atomic<std::uint64_t> next_temp_number{0};
 
 }  // namespace
 
+std::string sha1_mismatch_text(const std::string& label, std::string_view expected, std::string_view got) {
+  return "SHA-1 mismatch for " + label + ": expected " + std::string(expected) + ", got " + std::string(got);
+}
+
 std::string size_mismatch_text(const std::string& label, std::uint64_t expected, std::uint64_t got) {
   return "size mismatch for " + label + ": expected " + std::to_string(expected) + " bytes, got " + std::to_string(got);
 }
@@ -160,7 +164,7 @@ ostrel::Result<void, MirvaneError> FileSink::verify(const std::string& label) {
     std::string expected = lower_hex(*s.checks.sha1);
     if (got != expected) {
       s.close_and_remove();
-      return ostrel::fail(MirvaneError::download("SHA-1 mismatch for " + label + ": expected " + expected + ", got " + got));
+      return ostrel::fail(MirvaneError::download(sha1_mismatch_text(label, expected, got)));
     }
   }
   if (s.checks.crc32 && s.crc != *s.checks.crc32) {

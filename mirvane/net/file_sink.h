@@ -70,6 +70,9 @@ class FileSink {
 // The size failure's text, used also when a body overruns its expected size while streaming.
 std::string size_mismatch_text(const std::string& label, std::uint64_t expected, std::uint64_t got);
 
+// The SHA-1 failure's text, used also for a document checked in memory.
+std::string sha1_mismatch_text(const std::string& label, std::string_view expected, std::string_view got);
+
 // "size limit exceeded for {label}: more than {cap} bytes": a body of unknown size over its cap.
 std::string size_limit_text(const std::string& label, std::uint64_t cap);
 
