@@ -127,6 +127,11 @@ WebKitWebView* make_web_view(Shell& shell, View& v, const config::WindowConfig& 
   webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   if (w.user_agent) webkit_settings_set_user_agent(settings.get(), w.user_agent->c_str());
+  // The pages draw straight into the window, without composited layers: a layer of its own for each
+  // panel, picture and animation, drawn in software where there is no GPU, made the web process
+  // grow with every page load and recomposite the whole window on every animation frame. The
+  // pages' glass is drawn accordingly (styles.css).
+  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   // Only the window "main" gets the bridge; its handler checks the page of every message.
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());

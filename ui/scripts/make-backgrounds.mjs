@@ -1,7 +1,7 @@
 // Draws the three background pictures of the pages: block-world scenes of our own making, built
 // from coloured blocks with a seeded random jitter, written as small JPEG files through
 // ImageMagick's `convert`. Run by hand (node scripts/make-backgrounds.mjs); the pictures are kept
-// in src/assets/backgrounds/.
+// in src/assets/backgrounds/, each with its frosted copies for the glass panels.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 const W = 980;
 const H = 552;
 const B = 8; // block size in pixels
+const GLASS_BLURS = [10, 20, 30];
 const COLS = Math.ceil(W / B);
 const ROWS = Math.ceil(H / B);
 const outDir = resolve(dirname(fileURLToPath(import.meta.url)), "../src/assets/backgrounds");
@@ -72,6 +73,13 @@ class Grid {
     const ppm = join(tmp, "scene.ppm");
     writeFileSync(ppm, Buffer.concat([Buffer.from(`P6\n${W} ${H}\n255\n`), px]));
     execFileSync("convert", [ppm, "-strip", "-sampling-factor", "4:2:0", "-quality", "80", join(outDir, file)]);
+    // The frosted copies the glass panels show behind them, one per blur radius in use (the
+    // radius is the Gaussian's standard deviation, as in a CSS blur). A blurred picture holds no
+    // fine detail, so a quarter of the size keeps it (the page scales it back up smoothly).
+    for (const radius of GLASS_BLURS) {
+      const blurred = join(outDir, file.replace(/\.jpg$/, `-blur${radius}.jpg`));
+      execFileSync("convert", [ppm, "-blur", `0x${radius}`, "-resize", "25%", "-strip", "-sampling-factor", "4:2:0", "-quality", "85", blurred]);
+    }
     rmSync(tmp, { recursive: true, force: true });
   }
 }

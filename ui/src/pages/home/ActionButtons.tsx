@@ -41,7 +41,7 @@ export function playButtonState(status: ProgressStatus, hasUpdate: boolean) {
 }
 
 const face =
-  "relative flex items-center justify-center gap-2.5 overflow-hidden rounded-2xl border text-sm font-semibold shadow-lg backdrop-blur-[20px] transition-all duration-300";
+  "relative flex items-center justify-center gap-2.5 overflow-hidden rounded-2xl border text-sm font-semibold shadow-lg glass-20 transition-all duration-300";
 
 const LOOKS: Record<PlayLook, string> = {
   ready:

@@ -87,9 +87,9 @@ export function ConsolePanel({ logs: latest, launcher_logs }: { logs: LogEntry[]
   return (
     <div
       data-console=""
-      className="h-[420px] overflow-hidden rounded-2xl border border-[rgba(255,255,255,0.1)] bg-[rgba(0,0,0,0.4)] shadow-lg backdrop-blur-[30px]"
+      className="h-[420px] overflow-hidden rounded-2xl border border-[rgba(255,255,255,0.1)] bg-[rgba(0,0,0,0.4)] shadow-lg glass-30"
     >
-      <div className="flex items-center border-b border-[rgba(255,255,255,0.1)] bg-[rgba(255,255,255,0.05)] px-4 py-2 backdrop-blur-[20px]">
+      <div className="flex items-center border-b border-[rgba(255,255,255,0.1)] bg-[rgba(255,255,255,0.05)] px-4 py-2">
         <div className="flex gap-1.5">
           <span className="h-3 w-3 rounded-full bg-red-500 shadow" />
           <span className="h-3 w-3 rounded-full bg-yellow-500 shadow" />

@@ -3,7 +3,7 @@ import toast from "react-hot-toast";
 import { FailureNotice } from "../../components/FailureNotice";
 import { errorText } from "../../lib/errors";
 import { invoke } from "../../lib/ipc";
-import { AnimatePresence, motion, pickBackground } from "../../shared";
+import { AnimatePresence, backdropStyle, HOME_SHADES, motion, pickBackground } from "../../shared";
 import { useLauncher, useLauncherStore } from "../../state/launcher";
 import type { FailureKind } from "../../state/launcherStore";
 import type { LogEntry, ProgressStatus } from "../../state/types";
@@ -107,12 +107,8 @@ export function HomePage() {
       data-home=""
       data-background={backgroundImage}
       className="relative flex h-[552px] w-full flex-col overflow-hidden"
-      style={{
-        background: `linear-gradient(135deg, rgba(0,0,0,0.4), rgba(17,24,39,0.6)), url("${backgroundImage}") center/cover no-repeat`,
-      }}
+      style={backdropStyle(backgroundImage, HOME_SHADES)}
     >
-      <div className="pointer-events-none absolute inset-0 bg-gradient-to-br from-orange-500/10 via-transparent to-gray-900/30" />
-      <div className="pointer-events-none absolute inset-0 bg-[radial-gradient(circle_at_30%_40%,rgba(249,115,22,0.15),transparent_70%)]" />
       <AnimatePresence mode="wait">
         {showSettings ? (
           <SettingsPanel

@@ -14,7 +14,7 @@ export function avatarAddress(username: string, clicks: number): string {
 }
 
 const tile =
-  "group relative rounded-xl border border-white/10 bg-white/5 p-3 backdrop-blur-[20px] transition-all duration-200 hover:border-white/20 hover:bg-white/10";
+  "group relative rounded-xl border border-white/10 bg-white/5 p-3 glass-20 transition-all duration-200 hover:border-white/20 hover:bg-white/10";
 
 function Hairline() {
   return <div className="h-px w-8 bg-gradient-to-r from-transparent via-white/20 to-transparent" />;
@@ -59,7 +59,7 @@ export function ProfileColumn({ username, onSettingsClick, onLogout }: ProfileCo
         onClick={() => setAvatarClicks((n) => n + 1)}
       >
         <div className="absolute inset-0 scale-110 rounded-2xl bg-orange-500/20 opacity-0 blur-xl transition-opacity duration-500 group-hover:opacity-100" />
-        <div className="relative h-20 w-20 overflow-hidden rounded-2xl border border-white/20 bg-white/5 shadow-lg backdrop-blur-[20px] transition-colors duration-300 group-hover:border-white/40">
+        <div className="relative h-20 w-20 overflow-hidden rounded-2xl border border-white/20 bg-white/5 shadow-lg glass-20 transition-colors duration-300 group-hover:border-white/40">
           <img
             src={failed ? PLACEHOLDER_HEAD : address}
             alt="Profile"

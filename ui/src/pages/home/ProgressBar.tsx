@@ -53,7 +53,7 @@ export function ProgressBar({ progressStatus, progressMessage, progressCurrent, 
 
   return (
     <div className="w-full" data-progress="">
-      <div className="h-2.5 w-full overflow-hidden rounded-full border border-white/10 bg-black/30 shadow-inner backdrop-blur-[10px]">
+      <div className="h-2.5 w-full overflow-hidden rounded-full border border-white/10 bg-black/30 shadow-inner glass-10">
         <motion.div
           data-progress-fill=""
           className="h-full rounded-full bg-gradient-to-r from-orange-500 via-orange-400 to-orange-300 shadow-lg shadow-orange-500/50"

@@ -66,7 +66,7 @@ export function trackFill(value: number, min: number, max: number): string {
 
 function Card({ children, className }: { children: ReactNode; className?: string }) {
   return (
-    <div className={cn("space-y-4 rounded-2xl border border-white/10 bg-white/5 p-6 backdrop-blur-[20px]", className)}>
+    <div className={cn("space-y-4 rounded-2xl border border-white/10 bg-white/5 p-6", className)}>
       {children}
     </div>
   );
@@ -149,9 +149,9 @@ export function SettingsPanel({ onBack, userSettings, updateUserSettings, root_d
   return (
     <div
       data-settings=""
-      className="relative flex h-[552px] w-full flex-col overflow-hidden rounded-3xl border border-white/10 bg-black/20 backdrop-blur-[30px]"
+      className="relative flex h-[552px] w-full flex-col overflow-hidden rounded-3xl border border-white/10 bg-black/20 glass-30"
     >
-      <div className="flex items-center justify-between border-b border-white/10 bg-white/5 p-6 backdrop-blur-[20px]">
+      <div className="flex items-center justify-between border-b border-white/10 bg-white/5 p-6">
         <div className="flex items-center gap-4">
           <motion.button
             type="button"
@@ -176,7 +176,7 @@ export function SettingsPanel({ onBack, userSettings, updateUserSettings, root_d
           onClick={save}
           whileHover={{ scale: 1.02, y: -1 }}
           whileTap={{ scale: 0.98 }}
-          className="cursor-pointer rounded-xl border border-orange-400/40 bg-orange-500/20 px-6 py-3 text-sm font-semibold text-white shadow-lg backdrop-blur-[20px] transition-all duration-200 hover:bg-orange-500/30"
+          className="cursor-pointer rounded-xl border border-orange-400/40 bg-orange-500/20 px-6 py-3 text-sm font-semibold text-white shadow-lg transition-all duration-200 hover:bg-orange-500/30"
         >
           Salvar
         </motion.button>
@@ -210,7 +210,7 @@ export function SettingsPanel({ onBack, userSettings, updateUserSettings, root_d
           ))}
         </div>
 
-        <div className="scrollbar-thin flex-1 overflow-y-auto rounded-2xl border border-white/[0.04] bg-white/[0.02] p-6 backdrop-blur-[20px]">
+        <div className="scrollbar-thin flex-1 overflow-y-auto rounded-2xl border border-white/[0.04] bg-white/[0.02] p-6">
           {tab === "general" && (
             <div>
               <TabHeading icon={FiSettings}>Alocacao de Memoria</TabHeading>
@@ -268,7 +268,7 @@ export function SettingsPanel({ onBack, userSettings, updateUserSettings, root_d
                     </div>
                     <p className="text-sm text-white/50">Local onde as instancias sao armazenadas</p>
                   </div>
-                  <div className="flex items-center justify-between gap-3 rounded-xl border border-white/10 bg-white/5 px-4 py-3 backdrop-blur-[10px]">
+                  <div className="flex items-center justify-between gap-3 rounded-xl border border-white/10 bg-white/5 px-4 py-3">
                     <span className="truncate text-sm text-white/80" data-root-dir="">
                       {root_dir}
                     </span>
@@ -277,7 +277,7 @@ export function SettingsPanel({ onBack, userSettings, updateUserSettings, root_d
                       onClick={() => void pickFolder()}
                       whileHover={{ scale: 1.02 }}
                       whileTap={{ scale: 0.98 }}
-                      className="shrink-0 cursor-pointer rounded-lg border border-orange-400/40 bg-orange-500/20 px-4 py-2 text-sm font-medium text-white backdrop-blur-[10px] transition-all duration-200 hover:bg-orange-500/30"
+                      className="shrink-0 cursor-pointer rounded-lg border border-orange-400/40 bg-orange-500/20 px-4 py-2 text-sm font-medium text-white transition-all duration-200 hover:bg-orange-500/30"
                     >
                       Alterar
                     </motion.button>

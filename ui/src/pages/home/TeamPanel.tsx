@@ -21,14 +21,14 @@ export function TeamPanel({ showLogs }: { showLogs: boolean }) {
           <motion.div
             key={m.name}
             whileHover={{ x: 4, scale: 1.01 }}
-            className="group flex items-center justify-between gap-3 rounded-xl border border-white/10 bg-white/5 px-4 py-2.5 backdrop-blur-[20px] transition-all duration-300 hover:border-white/20 hover:bg-white/10"
+            className="group flex items-center justify-between gap-3 rounded-xl border border-white/10 bg-white/5 px-4 py-2.5 glass-20 transition-all duration-300 hover:border-white/20 hover:bg-white/10"
           >
             <span className="truncate text-xs font-medium text-white/80 group-hover:text-white">{m.name}</span>
             <span className="shrink-0 text-[11px] text-white/50 group-hover:text-white/70">{m.role}</span>
           </motion.div>
         ))}
       </div>
-      <div className="mt-6 inline-flex items-center gap-2 rounded-xl border border-white/10 bg-white/5 px-3 py-2 text-xs text-white/60 backdrop-blur-[20px]">
+      <div className="mt-6 inline-flex items-center gap-2 rounded-xl border border-white/10 bg-white/5 px-3 py-2 text-xs text-white/60 glass-20">
         <span>🦊</span>
         <span>OstrelSMP - NeoForge 1.21.1</span>
       </div>

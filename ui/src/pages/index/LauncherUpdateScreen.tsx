@@ -52,7 +52,7 @@ export function LauncherUpdateScreen({ version, releaseNotes, downloadUrl, onSki
       {typeof releaseNotes === "string" && releaseNotes !== "" && (
         <motion.div
           data-release-notes=""
-          className="max-h-[200px] w-[500px] overflow-y-auto rounded-2xl border border-[rgba(255,255,255,0.1)] bg-[rgba(255,255,255,0.05)] p-6 backdrop-blur-[20px]"
+          className="max-h-[200px] w-[500px] overflow-y-auto rounded-2xl border border-[rgba(255,255,255,0.1)] bg-[rgba(255,255,255,0.05)] p-6 glass-20"
           initial={{ y: 20, opacity: 0 }}
           animate={{ y: 0, opacity: 1 }}
           transition={{ duration: 0.6, delay: 0.3 }}

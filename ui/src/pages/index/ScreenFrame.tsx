@@ -1,19 +1,16 @@
 // The frame shared by the sign-in and launcher-update screens: a full-window picture under a dark
-// gradient, and a centred column whose blocks slide and fade in one after another.
+// shade, and a centred column whose blocks slide and fade in one after another.
 import type { ReactNode } from "react";
-import { motion } from "../../shared";
+import { backdropStyle, motion, SCREEN_SHADES } from "../../shared";
 import { cn } from "../../lib/cn";
 
 export function ScreenFrame({ background, children }: { background: string; children: ReactNode }) {
   return (
     <div
       className="absolute z-[-40] h-screen w-full"
-      style={{
-        background: `linear-gradient(135deg, rgba(0,0,0,0.5), rgba(17,24,39,0.7)), url("${background}") center/cover no-repeat`,
-      }}
+      style={backdropStyle(background, SCREEN_SHADES)}
       data-background={background}
     >
-      <div className="pointer-events-none absolute inset-0 bg-gradient-to-br from-orange-500/10 via-transparent to-gray-900/30" />
       <motion.div
         className="relative flex h-[calc(100vh-40px)] w-full flex-col items-center justify-center gap-8"
         initial={{ scale: 0, opacity: 0 }}
@@ -69,7 +66,7 @@ export function Footnote({ children }: { children: ReactNode }) {
 }
 
 // The frame of the screens' buttons; the large ones add their height, corners and label size.
-export const buttonFrame = "w-full border font-medium px-6 backdrop-blur-[20px] transition-all duration-300";
+export const buttonFrame = "w-full border font-medium px-6 glass-20 transition-all duration-300";
 export const largeButton = cn(buttonFrame, "flex h-[65px] items-center justify-center gap-3 rounded-2xl text-sm text-white");
 export const largeSpring = { type: "spring" as const, stiffness: 300, damping: 20 };
 
