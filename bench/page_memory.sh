@@ -17,6 +17,7 @@ MODE=$1
 PROGRAM=$(realpath "$2")
 HERE=$(cd "$(dirname "$0")/../tests/window" && pwd)
 . "$HERE/window_env.sh"
+. "$HERE/memory_figures.sh"
 
 if [ "$MODE" = burst ]; then
   LOADS=2
@@ -40,19 +41,7 @@ EOS
 else
   LOADS=${3:-200}
   REST=${4:-10}
-  cat > "$T/page.js" <<EOS
-(async function () {
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const n = Number(sessionStorage.getItem("bench-load") || "0") + 1;
-  sessionStorage.setItem("bench-load", String(n));
-  const rest = (n === 1 || n === 2 || n === $LOADS) ? $REST * 1000 : 700;
-  await sleep(rest);
-  console.log("BENCH load " + n + " " + location.pathname);
-  if (n >= $LOADS) return;
-  await sleep(300);
-  location.assign(n % 2 === 1 ? "/home" : "/");
-})();
-EOS
+  make_page_script loads.js loads "s/__LOADS__/$LOADS/; s/__REST__/$((REST * 1000))/"
 fi
 
 cat > "$T/inner.sh" <<EOS
@@ -62,25 +51,11 @@ echo \$! > "$T/pid"
 wait
 EOS
 
-# pss <pid>: "Pss Pss_Anon" in kB
-pss() { awk '/^Pss:/{p=$2} /^Pss_Anon:/{a=$2} END{print p+0, a+0}' "/proc/$1/smaps_rollup" 2>/dev/null; }
-descendants() { local c; for c in $(pgrep -P "$1"); do echo "$c"; descendants "$c"; done; }
-
 sample() {  # sample <label>
-  local pid total=0 anon=0 launcher=0 web=0 net=0 other=0 p a name
-  pid=$(cat "$T/pid")
-  for p in "$pid" $(descendants "$pid"); do
-    read -r a_pss a_anon < <(pss "$p") || continue
-    name=$(cat "/proc/$p/comm" 2>/dev/null)
-    case "$name" in
-      WebKitWebProces*) web=$((web + a_pss)) ;;
-      WebKitNetworkPr*) net=$((net + a_pss)) ;;
-      *) if [ "$p" = "$pid" ]; then launcher=$a_pss; else other=$((other + a_pss)); fi ;;
-    esac
-    total=$((total + a_pss)); anon=$((anon + a_anon))
-  done
+  local launcher web net other total anon
+  read -r launcher web net other total anon < <(memory_figures "$(cat "$T/pid")")
   printf "%-34s launcher %4d  web %4d  network %4d  other %3d  total %4d  anon %4d MB\n" "$1" \
-    $((launcher / 1024)) $((web / 1024)) $((net / 1024)) $((other / 1024)) $((total / 1024)) $((anon / 1024))
+    "$launcher" "$web" "$net" "$other" "$total" "$anon"
 }
 
 loaded() { local n; n=$(grep -a -c "BENCH load" "$T/err.txt" 2>/dev/null); echo "${n:-0}"; }

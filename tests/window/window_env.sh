@@ -67,3 +67,4 @@ EOS
 make_page_script() {
   { cat "$HERE/page_bridge.js"; sed -e "s/__MODE__/$2/" -e "${3:-s/^//}" "$HERE/$1"; } > "$T/page.js"
 }
+

@@ -1,0 +1,40 @@
+#!/bin/bash
+# Memory over page loads in the real window:
+#   loads_test.sh <ostrel-launcher> [loads, 40]
+# Every page change of the front end is a full page load. The page goes from "/" to "/home" and
+# back, as the front end does (loads.js), and the memory of the program and its WebKit processes
+# (PSS) is taken on the home page after the second load and again after the last: it levels off
+# after a few dozen loads instead of growing with each one. Fails when the last figure passes
+# 360 MB or lies more than 100 MB above the first.
+# Environment: see window_env.sh.
+set -u
+PROGRAM=$1
+LOADS=${2:-40}
+HERE=$(cd "$(dirname "$0")" && pwd)
+. "$HERE/window_env.sh"
+
+make_page_script loads.js loads "s/__LOADS__/$LOADS/; s/__REST__/3000/"
+cat > "$T/inner.sh" <<EOS
+#!/bin/bash
+OSTREL_TEST_PAGE_SCRIPT="$T/page.js" "$PROGRAM" > "$T/out.txt" 2> "$T/err.txt" &
+P=\$!
+. "$HERE/memory_figures.sh"
+taken=0
+for i in \$(seq 1 $((LOADS * 10 + 300))); do
+  kill -0 \$P 2>/dev/null || break
+  n=\$(grep -a -c "BENCH load" "$T/err.txt")
+  if [ "\$n" -ge 2 ] && [ \$taken = 0 ]; then memory_figures \$P > "$T/first.txt"; taken=1; fi
+  if [ "\$n" -ge $LOADS ]; then memory_figures \$P > "$T/last.txt"; break; fi
+  sleep 0.2
+done
+kill \$P 2>/dev/null
+wait \$P
+EOS
+run_session $((LOADS * 3 + 120))
+[ -s "$T/first.txt" ] && [ -s "$T/last.txt" ] || fail "the page loads did not all happen: $(grep -a -c 'BENCH load' "$T/err.txt") of $LOADS"
+read -r _ web1 _ _ total1 anon1 < "$T/first.txt"
+read -r _ web2 _ _ total2 anon2 < "$T/last.txt"
+echo "memory figures (MB): load 2 total $total1 (web $web1, anon $anon1); load $LOADS total $total2 (web $web2, anon $anon2)"
+[ "$total2" -le 360 ] || fail "after $LOADS page loads the window takes $total2 MB (at most 360)"
+[ $((total2 - total1)) -le 100 ] || fail "$LOADS page loads added $((total2 - total1)) MB (at most 100)"
+echo "PASS loads"
