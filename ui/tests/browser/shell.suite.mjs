@@ -2,7 +2,7 @@
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { checkedScreenshot, openPage } from "./harness.mjs";
-import { launcherAnswers } from "./world.mjs";
+import { launcherAnswers, signedIn } from "./world.mjs";
 
 const LOGIN = "Entre com sua conta Microsoft para continuar";
 
@@ -90,6 +90,48 @@ export default function shellSuite(ctx) {
       // Nothing but the loopback server was asked for (the avatar and fonts are not on this page).
       assert.deepEqual(p.blocked, []);
       assert.deepEqual(p.errors, []);
+      await p.close();
+    });
+
+    // The window draws without composited layers, where a backdrop filter is not drawn: each glass
+    // panel shows the frosted copy of its own page's picture (its radius named by its class) under
+    // its own tint, and nothing counts on a backdrop filter.
+    test("glass panels show the page's picture frosted behind their tint on every screen", async () => {
+      const glass = (p) =>
+        p.page.evaluate(() => {
+          const stem = (url) => (url.match(/\/([a-z-]+?)(-blur\d+)?-[\w-]{8}\.jpg/) ?? [])[1];
+          const picture = stem(document.querySelector("[data-background]").dataset.background);
+          const panels = [...document.querySelectorAll("[class*='glass-']")].map((el) => {
+            const radius = el.className.match(/\bglass-(\d+)\b/)[1];
+            const under = getComputedStyle(el, "::before").backgroundImage;
+            const frosted = [...under.matchAll(/url\("?([^")]+)"?\)/g)].map((m) => m[1]);
+            return {
+              copy: frosted.length === 1 && frosted[0].includes(`-blur${radius}-`) && stem(frosted[0]) === picture,
+              fixed: getComputedStyle(el, "::before").backgroundAttachment.split(", ").every((a) => a === "fixed"),
+              tint: getComputedStyle(el, "::after").backgroundColor === getComputedStyle(el).backgroundColor,
+            };
+          });
+          const filtered = [...document.querySelectorAll("*")].filter((el) => getComputedStyle(el).backdropFilter !== "none");
+          return { picture, panels, filtered: filtered.length };
+        });
+      const check = async (p, least, where) => {
+        const g = await glass(p);
+        assert.ok(g.picture, where);
+        assert.ok(g.panels.length >= least, `${where}: ${g.panels.length} glass panels`);
+        for (const panel of g.panels) assert.deepEqual(panel, { copy: true, fixed: true, tint: true }, where);
+        assert.equal(g.filtered, 0, where);
+      };
+      const s = await openPage(ctx.browser, ctx.origin + "/", { answers: launcherAnswers() });
+      await s.page.getByText(LOGIN).waitFor();
+      await check(s, 1, "sign-in screen");
+      await s.close();
+
+      const p = await openPage(ctx.browser, ctx.origin + "/home", { answers: launcherAnswers(), ...signedIn() });
+      await p.page.locator("[data-action=play]").waitFor();
+      await check(p, 8, "home page");
+      await p.page.getByRole("button", { name: "Configurações" }).click();
+      await p.page.getByText("Alocacao de Memoria").waitFor();
+      await check(p, 1, "settings");
       await p.close();
     });
   });
