@@ -4,8 +4,9 @@
 # Every page change of the front end is a full page load. The page goes from "/" to "/home" and
 # back, as the front end does (loads.js), and the memory of the program and its WebKit processes
 # (PSS) is taken on the home page after the second load and again after the last: it levels off
-# after a few dozen loads instead of growing with each one. Fails when the last figure passes
-# 360 MB or lies more than 100 MB above the first.
+# after a few dozen loads instead of growing with each one. Fails when the last total passes 360 MB
+# or its anonymous part lies more than 100 MB above the first's (the anonymous part alone: the
+# share of library pages in a PSS changes with the other WebKit processes running on the machine).
 # Environment: see window_env.sh.
 set -u
 PROGRAM=$1
@@ -36,5 +37,5 @@ read -r _ web1 _ _ total1 anon1 < "$T/first.txt"
 read -r _ web2 _ _ total2 anon2 < "$T/last.txt"
 echo "memory figures (MB): load 2 total $total1 (web $web1, anon $anon1); load $LOADS total $total2 (web $web2, anon $anon2)"
 [ "$total2" -le 360 ] || fail "after $LOADS page loads the window takes $total2 MB (at most 360)"
-[ $((total2 - total1)) -le 100 ] || fail "$LOADS page loads added $((total2 - total1)) MB (at most 100)"
+[ $((anon2 - anon1)) -le 100 ] || fail "$LOADS page loads added $((anon2 - anon1)) MB of anonymous memory (at most 100)"
 echo "PASS loads"
