@@ -269,6 +269,21 @@ describe("failure notices", () => {
       failure: { kind: "update", reason: "Failed to fetch manifest: error sending request", detail: "" },
     },
     {
+      name: "a modpack update whose files do not verify",
+      setup: () => shell.on("verify_modpack", false),
+      run: () => store.updateModpack(),
+      failure: { kind: "update", reason: "Modpack update completed but verification failed.", detail: "" },
+    },
+    {
+      name: "a refused update, then the check after it refused too: the update's notice stays",
+      setup: () => (shell.reject("update_modpack", "Failed to fetch manifest: error sending request"), shell.reject("check_manifest_update", false)),
+      run: async () => {
+        await store.updateModpack();
+        await store.checkModpackUpdate().catch(() => undefined);
+      },
+      failure: { kind: "update", reason: "Failed to fetch manifest: error sending request", detail: "" },
+    },
+    {
       name: "a failed modpack check (refused with false)",
       setup: () => shell.reject("check_manifest_update", false),
       run: () => store.checkModpackUpdate().catch(() => undefined),

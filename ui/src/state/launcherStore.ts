@@ -50,6 +50,9 @@ export const FAILURE_TITLES: Record<FailureKind, string> = {
 
 // The modpack check refuses with no text of its own.
 export const CHECK_FAILED_REASON = "O servidor do modpack não respondeu como esperado.";
+// An update whose files do not verify afterwards (some did not arrive): the console line and the
+// notice's reason.
+const UPDATE_UNVERIFIED = "Modpack update completed but verification failed.";
 
 // The backend's hint lines begin with this tag.
 const HINT_TAG = "[Launcher:Zund][HINT] ";
@@ -395,8 +398,11 @@ export class LauncherStore implements LauncherOperations {
   };
 
   // The notice for a failed attempt of `kind`, with the backend's network hint when one came
-  // after the attempt began.
+  // after the attempt began. A failed check leaves the notice of a failed update standing: the
+  // check that follows an update fails for the same reason, and the update is what the player
+  // asked for.
   reportFailure = (kind: FailureKind, error: unknown): void => {
+    if (kind === "check" && this.values.failure?.kind === "update") return;
     const text = kind === "check" && (error === false || error == null) ? CHECK_FAILED_REASON : errorText(error);
     const since = this.attemptStarts.get(kind) ?? 0;
     const hint = this.lastHint && this.lastHint.attempt >= since ? this.lastHint.text : null;
@@ -504,8 +510,9 @@ export class LauncherStore implements LauncherOperations {
       await invoke<null>("update_modpack");
       const verified = await invoke<boolean>("verify_modpack");
       if (verified !== true) {
-        this.updateLogs(launcherLine("Modpack update completed but verification failed."));
+        this.updateLogs(launcherLine(UPDATE_UNVERIFIED));
         this.setProgressStatus("idle");
+        this.reportFailure("update", UPDATE_UNVERIFIED);
         return;
       }
       if (await this.checkModpackUpdate()) {
