@@ -188,6 +188,9 @@ class ContentService : public Service {
   std::vector<std::pair<std::string, std::string>> variables() const override {
     return {{"OSTREL_MODPACK_URL", server.base_url()}};
   }
+  FakeServer* server_of(const std::string& variable) override {
+    return variable == "OSTREL_MODPACK_URL" ? &server.server() : nullptr;
+  }
   ContentServer server;
 };
 

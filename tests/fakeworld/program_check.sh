@@ -59,4 +59,49 @@ while kill -0 "$pid" 2>/dev/null; do
   sleep 0.1
 done
 pid=""
+
+# --fault: the pack's manifest served, its files answered with the fault. --fault-on-usr1: from
+# each SIGUSR1 on, the manifest's next request answered with the fault, then served again.
+"$program" --fault 'OSTREL_MODPACK_URL/files/=status:503' --fault-on-usr1 'OSTREL_MODPACK_URL/manifest.json=status:502*1' \
+  > "$work/env" 2> "$work/err" &
+pid=$!
+tries=0
+until grep -q '^$' "$work/env" 2>/dev/null; do
+  tries=$((tries + 1))
+  [ "$tries" -lt 300 ] || fail "no blank line with --fault after 30 s: $(cat "$work/env" "$work/err")"
+  kill -0 "$pid" 2>/dev/null || fail "fakeworld --fault ended early: $(cat "$work/err")"
+  sleep 0.1
+done
+. "$work/env"
+status_of() { curl -s --noproxy '*' -o /dev/null -w '%{http_code}' "$OSTREL_MODPACK_URL$1"; }
+curl -sf --noproxy '*' "$OSTREL_MODPACK_URL/manifest.json" | grep -q '"mods/sodium-1.0.jar"' \
+  || fail "the manifest is not served with a fault on the files"
+[ "$(status_of /files/mods/sodium-1.0.jar)" = 503 ] || fail "a pack file was not answered with --fault's status"
+for round in 1 2; do
+  [ "$(status_of /manifest.json)" = 200 ] || fail "the manifest faulted before SIGUSR1 (round $round)"
+  kill -USR1 "$pid"
+  tries=0
+  until [ "$(status_of /manifest.json)" = 502 ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 50 ] || fail "no fault on the manifest after SIGUSR1 (round $round)"
+    sleep 0.1
+  done
+  [ "$(status_of /manifest.json)" = 200 ] || fail "the manifest faulted more than once after SIGUSR1 (round $round)"
+done
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "fakeworld with faults ended with status $status after SIGTERM"
+
+# A spec that is not one, or one for a service that takes no faults, ends the program at once.
+for spec in 'OSTREL_MODPACK_URL/files/=stall' 'OSTREL_MODPACK_URL=drop' 'OSTREL_MODPACK_URL/files/=status:5x3' \
+            'OSTREL_MODPACK_URL/files/=drop*0' 'OSTREL_ASSETS_URL/=drop'; do
+  status=0
+  timeout 30 "$program" --fault "$spec" > /dev/null 2> "$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "--fault $spec: status $status, expected 2 ($(cat "$work/err"))"
+done
+status=0
+timeout 30 "$program" --fault > /dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "--fault without a spec: status $status, expected 2"
 echo "fakeworld program: ok"

@@ -11,6 +11,7 @@
 
 namespace fakeworld {
 
+class FakeServer;
 class World;
 
 // One running fake service: it owns its servers and fixtures and stops them when destroyed.
@@ -20,6 +21,9 @@ class Service {
   // The launcher's environment variables this service answers for, each with its base address
   // ("http://127.0.0.1:PORT", no path), in the order they are printed.
   virtual std::vector<std::pair<std::string, std::string>> variables() const = 0;
+  // The server behind one of its variables, for faults set from outside; null when the service
+  // does not hand it out.
+  virtual FakeServer* server_of(const std::string& /*variable*/) { return nullptr; }
 };
 
 // What a service may use while it starts.

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Sourced by the scripts that try the launcher the way a person does: starts the fakeworld
 # program ($fakeworld) in the background, waits for its blank line and takes its export lines.
-# Needs $work (a temporary folder) and fail(); sets $pid, which the caller's clean-up kills.
-"$fakeworld" > "$work/env" 2> "$work/err" &
+# Needs $work (a temporary folder) and fail(); $fakeworld_args, when set, are the program's
+# arguments (e.g. --fault ...). Sets $pid, which the caller's clean-up kills.
+"$fakeworld" ${fakeworld_args:-} > "$work/env" 2> "$work/err" &
 pid=$!
 tries=0
 until grep -q '^$' "$work/env" 2>/dev/null; do
