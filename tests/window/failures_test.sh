@@ -79,7 +79,7 @@ grep -a -q "TEST stuck=" "$T/err.txt" && fail "stopped: $(grep -a -o 'TEST stuck
 xsts="error sending request for url (http://127.0.0.1:9/xsts/authorize)"
 expect sign_in_notice "[\"Não foi possível entrar com a conta Microsoft.\",\"Authentication failed: Failed to authenticate with Microsoft: $xsts\",null]"
 expect sign_in_again '["/",true]'
-expect refresh_notice "[\"Não foi possível renovar o acesso da conta Microsoft.\",\"Failed to refresh Microsoft token: Failed to refresh Microsoft token: $xsts\",null]"
+expect refresh_notice "[\"Não foi possível renovar o acesso da conta Microsoft.\",\"Failed to refresh Microsoft token: $xsts\",null]"
 expect refresh_player '"FakePlayer"'
 expect update_notice "[\"Não foi possível atualizar o modpack.\",\"Failed to launch modpack: error sending request for url ($OSTREL_MODPACK_URL/manifest.json)\",null]"
 expect update_again 'true'

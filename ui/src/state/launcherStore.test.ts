@@ -6,6 +6,7 @@ vi.mock("../lib/ipc", async () => (await import("../test/fakeIpc")).ipcModule);
 import {
   CHECK_FAILED_REASON,
   FAILURE_TITLES,
+  onePrefix,
   LauncherStore,
   MAX_LOG_LINES,
   RELEASE_CHECK_MS,
@@ -299,6 +300,16 @@ describe("failure notices", () => {
     await run();
     const expected = failure && { ...failure, title: FAILURE_TITLES[failure.kind] };
     expect(store.getValues().failure).toEqual(expected);
+  });
+
+  it("a reason whose context the wrapper repeats shows it once; the console line stays as it was", async () => {
+    shell.reject("refresh_microsoft_token", "Failed to refresh Microsoft token: error sending request");
+    await started({ clientToken: "t", authMethod: "microsoft", username: "Aurelia", microsoftAccount: { ...ACCOUNT, exp: NOW_S } });
+    expect(store.getValues().failure?.reason).toBe("Failed to refresh Microsoft token: error sending request");
+    expect(console.error).toHaveBeenCalledWith("Token refresh failed:", expect.anything());
+    expect(
+      ["a: b", "a: a: b", "a: a: a: b", "no context", "x: y: x: y: z"].map(onePrefix),
+    ).toEqual(["a: b", "a: b", "a: a: b", "no context", "x: y: x: y: z"]);
   });
 
   it("a failed token refresh is told; the console line stays", async () => {

@@ -40,6 +40,15 @@ export interface Failure {
   detail: string;
 }
 
+// A text whose leading "context: " stands twice, as when a wrapper adds the context the backend's
+// text already starts with, with that context once; any other text as it is.
+export function onePrefix(text: string): string {
+  const end = text.indexOf(": ");
+  if (end <= 0) return text;
+  const prefix = text.slice(0, end + 2);
+  return text.startsWith(prefix + prefix) ? text.slice(prefix.length) : text;
+}
+
 export const FAILURE_TITLES: Record<FailureKind, string> = {
   launch: "Não foi possível iniciar o jogo.",
   update: "Não foi possível atualizar o modpack.",
@@ -403,7 +412,7 @@ export class LauncherStore implements LauncherOperations {
   // asked for.
   reportFailure = (kind: FailureKind, error: unknown): void => {
     if (kind === "check" && this.values.failure?.kind === "update") return;
-    const text = kind === "check" && (error === false || error == null) ? CHECK_FAILED_REASON : errorText(error);
+    const text = kind === "check" && (error === false || error == null) ? CHECK_FAILED_REASON : onePrefix(errorText(error));
     const since = this.attemptStarts.get(kind) ?? 0;
     const hint = this.lastHint && this.lastHint.attempt >= since ? this.lastHint.text : null;
     this.set({
