@@ -56,6 +56,13 @@ async function indexPage() {
   if (!waited) stuck("sign-in");
 }
 
+// The backend's last lines, for a failure report.
+const lastLines = [];
+window.addEventListener("ostrel:event", (e) => {
+  const d = e.detail;
+  if (d && d.event === "logs" && d.payload && lastLines.push(d.payload.message) > 20) lastLines.shift();
+});
+
 async function homePage() {
   const name = await waitFor(() => text(document.querySelector("[data-username]")));
   log("home_user", name);
@@ -78,6 +85,16 @@ async function homePage() {
   );
   toastWatch.disconnect();
   log("modpack_updated", [Boolean(done), text(play())]);
+  // Should it not have ended so, what the page showed, for the test's failure report.
+  if (!done)
+    log("modpack_update_state", {
+      updateButton: Boolean(document.querySelector("button[data-action=update]")),
+      look: play() && play().dataset.look,
+      toastSeen,
+      notice: text(document.querySelector("[role=alert]")),
+      status: text(document.querySelector("[data-progress]")),
+      lines: lastLines,
+    });
 
   // Settings: 3 GB of memory, developer mode and the launcher's lines in the console.
   document.querySelector('button[aria-label="Configurações"]').click();
