@@ -2,9 +2,11 @@
 // delivery of every event, pushed or emitted, to the listening pages.
 //
 // Events reach a page in batches: each view keeps the events owed to its page in order (its
-// outbox) and hands them over as one script per batch, which dispatches them one after another.
-// At most one batch per view is on its way; the next one leaves when the page has run it. So a
-// burst of events costs the page a few large scripts instead of one script per event. An answer to
+// outbox) and hands them over as one call per batch of a fixed function, which reads the batch, a
+// JSON text given as its argument, and dispatches the events one after another. At most one batch
+// per view is on its way; the next one leaves when the page has run it. So a burst of events costs
+// the page a few calls instead of one script per event, and the page compiles no script for them:
+// the web process keeps the code of the scripts it ran for a while, the batches' text with it. An answer to
 // one of the page's calls follows the events sent before it (after_events), unless more than a
 // batch of them waits: then it reaches the page between two batches.
 #include <cmath>
@@ -38,7 +40,8 @@ struct BatchDone {
 void on_batch_done(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BatchDone> done(static_cast<BatchDone*>(data));
   GError* raw_error = nullptr;
-  GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error));
   GErrorPtr error(raw_error);
   View* view = done->shell->find_view(done->id);
   // A batch of an earlier page frees nothing: that page's outbox is gone with it.
@@ -49,22 +52,35 @@ void on_batch_done(GObject* source, GAsyncResult* result, gpointer data) {
 
 void send_batch(View& view) {
   if (view.batch_in_flight || view.outbox.empty() || !view.web) return;
-  std::string script = std::string("(function(a){for(var i=0;i<a.length;i++)window.dispatchEvent(new CustomEvent(") +
-                       mirvane::json::json_string(kPageEventName) + ",{detail:a[i]}));})([";
+  std::string batch = "[";
   std::size_t count = 0;
   while (!view.outbox.empty() && count < kBatchEvents) {
     const std::string& next = view.outbox.front();
-    if (count > 0 && script.size() + next.size() > kBatchBytes) break;
-    if (count > 0) script += ',';
-    script += next;
+    if (count > 0 && batch.size() + next.size() > kBatchBytes) break;
+    if (count > 0) batch += ',';
+    batch += next;
     view.outbox.pop_front();
     ++count;
   }
-  script += "]);";
+  batch += ']';
+  static const std::string body = std::string("var a=JSON.parse(batch);for(var i=0;i<a.length;i++)") +
+                                  "window.dispatchEvent(new CustomEvent(" +
+                                  mirvane::json::json_string(kPageEventName) + ",{detail:a[i]}));";
+  // A GVariant string is UTF-8; the payloads are, but a stray byte costs a character, not the batch.
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  if (g_utf8_validate(batch.data(), static_cast<gssize>(batch.size()), nullptr)) {
+    g_variant_dict_insert_value(&args, "batch", g_variant_new_string(batch.c_str()));
+  } else {
+    GCharPtr valid(g_utf8_make_valid(batch.data(), static_cast<gssize>(batch.size())));
+    g_variant_dict_insert_value(&args, "batch", g_variant_new_string(valid.get()));
+  }
+  GVariantPtr arguments(g_variant_ref_sink(g_variant_dict_end(&args)));
   view.batch_in_flight = true;
   view.handed += count;
-  webkit_web_view_evaluate_javascript(view.web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, on_batch_done, new BatchDone{view.shell, view.id, view.page});
+  webkit_web_view_call_async_javascript_function(view.web, body.c_str(), static_cast<gssize>(body.size()),
+                                                 arguments.get(), nullptr, nullptr, nullptr, on_batch_done,
+                                                 new BatchDone{view.shell, view.id, view.page});
   // The answers that waited for these events follow them to the page.
   while (!view.held_answers.empty() && view.held_answers.front().first <= view.handed) {
     auto answer = std::move(view.held_answers.front().second);
@@ -81,8 +97,9 @@ void deliver_event(Shell& shell, const std::string& event, const std::string& pa
     if (only_label && v->label != *only_label) continue;
     for (const auto& l : v->listeners) {
       if (l.event != event) continue;
-      v->outbox.push_back("{handler:" + std::to_string(l.handler) + ",event:" + mirvane::json::json_string(event) +
-                          ",id:" + std::to_string(l.id) + ",payload:" + (payload.empty() ? "null" : payload) + "}");
+      v->outbox.push_back("{\"handler\":" + std::to_string(l.handler) + ",\"event\":" +
+                          mirvane::json::json_string(event) + ",\"id\":" + std::to_string(l.id) +
+                          ",\"payload\":" + (payload.empty() ? "null" : payload) + "}");
     }
     send_batch(*v);
   }
