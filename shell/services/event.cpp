@@ -11,6 +11,9 @@
 // batch of them waits: then it reaches the page between two batches.
 #include <cmath>
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "mirvane/json/json.h"
 #include "shell/gobject_ptr.h"
@@ -28,6 +31,42 @@ namespace {
 constexpr std::size_t kBatchEvents = 1000;
 constexpr std::size_t kBatchBytes = 256 * 1024;
 
+// Once the pages have run this many events since the last time, the memory their texts took on
+// their way (taken by other threads, freed by the main thread) goes back to the system as soon as
+// no batch has been run for kTrimQuietMs, instead of staying with the process.
+constexpr unsigned long long kTrimAfterEvents = 10000;
+constexpr guint kTrimQuietMs = 500;
+
+// Main thread only: the events the pages have run, that count at the last give-back and at the
+// last look, and whether a give-back waits for quiet.
+struct Trim {
+  unsigned long long run = 0;
+  unsigned long long at_last = 0;
+  unsigned long long at_look = 0;
+  bool armed = false;
+} trim;
+
+gboolean trim_when_quiet(gpointer) {
+  if (trim.run != trim.at_look) {
+    trim.at_look = trim.run;
+    return G_SOURCE_CONTINUE;
+  }
+  trim.armed = false;
+  trim.at_last = trim.run;
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+  return G_SOURCE_REMOVE;
+}
+
+void count_run_events(std::size_t count) {
+  trim.run += count;
+  if (trim.armed || trim.run - trim.at_last < kTrimAfterEvents) return;
+  trim.armed = true;
+  trim.at_look = trim.run;
+  g_timeout_add(kTrimQuietMs, trim_when_quiet, nullptr);
+}
+
 void send_batch(View& view);
 
 // The batch `page` of the view `id` has run (or failed); the next one may leave.
@@ -35,6 +74,7 @@ struct BatchDone {
   Shell* shell;
   bridge::WindowId id;
   unsigned long page;
+  std::size_t count;  // events in the batch
 };
 
 void on_batch_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -47,6 +87,7 @@ void on_batch_done(GObject* source, GAsyncResult* result, gpointer data) {
   // A batch of an earlier page frees nothing: that page's outbox is gone with it.
   if (!view || view->page != done->page) return;
   view->batch_in_flight = false;
+  count_run_events(done->count);
   send_batch(*view);
 }
 
@@ -80,7 +121,7 @@ void send_batch(View& view) {
   view.handed += count;
   webkit_web_view_call_async_javascript_function(view.web, body.c_str(), static_cast<gssize>(body.size()),
                                                  arguments.get(), nullptr, nullptr, nullptr, on_batch_done,
-                                                 new BatchDone{view.shell, view.id, view.page});
+                                                 new BatchDone{view.shell, view.id, view.page, count});
   // The answers that waited for these events follow them to the page.
   while (!view.held_answers.empty() && view.held_answers.front().first <= view.handed) {
     auto answer = std::move(view.held_answers.front().second);

@@ -9,9 +9,9 @@
 #   no-stdout     standard output closed: starts, and ends with status 0 when the page closes it
 #   context-fail  a failing context build: status 101, one line on standard error, no window
 #   burst         (with ostrel-launcher-probe) 100,000 "logs" events pushed at once all reach the
-#                 page in order, a bridge call made meanwhile is answered within 1 s, and the web
-#                 process's anonymous memory at rest after the burst is less than 20 MB above
-#                 that before it
+#                 page in order, a bridge call made meanwhile is answered within 1 s, and at rest
+#                 after the burst the anonymous memory of the web process is less than 20 MB, that
+#                 of the program less than 10 MB above what it was before it
 #   history       (with ostrel-launcher-probe) a page left for another and gone back to loads afresh:
 #                 no earlier page is kept in memory for the way back
 #   threads       (with ostrel-launcher-probe and its stand-in page) answers and events from worker
@@ -146,6 +146,9 @@ if [ "$MODE" = burst ]; then
   after=$(sed -n 's/^after: .*web_anon=\([0-9]*\).*/\1/p' "$T/memory.txt" 2>/dev/null)
   [ -n "$before" ] && [ -n "$after" ] || fail "no memory samples: $(cat "$T/memory.txt" 2>/dev/null)"
   [ $((after - before)) -lt 20 ] || fail "the web process's anonymous memory grew by $((after - before)) MB"
+  before=$(sed -n 's/^before: .*program_anon=\([0-9]*\).*/\1/p' "$T/memory.txt")
+  after=$(sed -n 's/^after: .*program_anon=\([0-9]*\).*/\1/p' "$T/memory.txt")
+  [ $((after - before)) -lt 10 ] || fail "the program's anonymous memory grew by $((after - before)) MB"
   echo "PASS burst"
   exit 0
 fi
