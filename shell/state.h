@@ -43,7 +43,7 @@ struct View {
   WebKitWebView* web = nullptr;
   WebKitUserContentManager* content = nullptr;  // set when the view has the bridge
   std::vector<Listener> listeners;
-  // The events owed to the page, in order, each the object text {handler, event, id, payload}; and
+  // The events owed to the page, in order, each the JSON text {"handler", "event", "id", "payload"}; and
   // whether a batch of them is on its way to the page (services/event.cpp).
   std::deque<std::string> outbox;
   bool batch_in_flight = false;
