@@ -15,8 +15,9 @@
 #             meanwhile, and the console keeps at most its 5,000 lines, ending with the burst's
 #             last. Prints the page's figures ("chatty figures: ...") and the memory of the
 #             program and its WebKit processes before Play and 5 s after the game ended
-#             ("memory before: ...", "memory after: ..."), and fails when it grew by 100 MB or
-#             more. Screenshot chatty-chatty.png.
+#             ("memory before: ...", "memory after: ..."), and fails when their anonymous memory
+#             grew by 75 MB or more, that of the program alone by 10 MB or more. Screenshot
+#             chatty-chatty.png.
 # play_checks.js does the clicking and reports. Environment: see window_env.sh.
 set -u
 LAUNCHER=$1
@@ -110,10 +111,14 @@ case $MODE in
     grep -a -o "chatty figures: .*" "$T/err.txt"
     grep -a -o "console lines: .*" "$T/err.txt"
     sed 's/^/memory /' "$T/memory.txt" 2>/dev/null
-    before=$(sed -n 's/^before: .*total=\([0-9]*\).*/\1/p' "$T/memory.txt" 2>/dev/null)
-    after=$(sed -n 's/^after: .*total=\([0-9]*\).*/\1/p' "$T/memory.txt" 2>/dev/null)
-    [ -n "$before" ] && [ -n "$after" ] || fail "no memory samples: $(cat "$T/memory.txt" 2>/dev/null)"
-    [ $((after - before)) -lt 100 ] || fail "the program and its WebKit processes grew by $((after - before)) MB"
+    # The anonymous memory: PSS also counts the pages of the libraries shared with other programs
+    # on the machine, by share, which changes with what else runs.
+    grown() { echo $(( $(sed -n "s/^after: .* $1=\([0-9]*\).*/\1/p" "$T/memory.txt") -
+                       $(sed -n "s/^before: .* $1=\([0-9]*\).*/\1/p" "$T/memory.txt") )); }
+    [ "$(grep -c "^\(before\|after\): " "$T/memory.txt" 2>/dev/null)" = 2 ] ||
+      fail "no memory samples: $(cat "$T/memory.txt" 2>/dev/null)"
+    [ "$(grown anon)" -lt 75 ] || fail "the program and its WebKit processes grew by $(grown anon) MB"
+    [ "$(grown program_anon)" -lt 10 ] || fail "the program grew by $(grown program_anon) MB"
     shot="$SHOTS/chatty-chatty.png"
     ;;
   *) fail "unknown mode $MODE" ;;
