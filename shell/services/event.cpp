@@ -5,10 +5,10 @@
 // outbox) and hands them over as one call per batch of a fixed function, which reads the batch, a
 // JSON text given as its argument, and dispatches the events one after another. At most one batch
 // per view is on its way; the next one leaves when the page has run it. So a burst of events costs
-// the page a few calls instead of one script per event, and the page compiles no script for them:
-// the web process keeps the code of the scripts it ran for a while, the batches' text with it. An answer to
-// one of the page's calls follows the events sent before it (after_events), unless more than a
-// batch of them waits: then it reaches the page between two batches.
+// the page a few calls instead of one script per event, and no script of its own: the web process
+// keeps the code of the scripts it ran for a while, and a batch's text with it. An answer to one
+// of the page's calls follows the events sent before it (after_events), unless more than a batch
+// of them waits: then it reaches the page between two batches.
 #include <cmath>
 #include <memory>
 #ifdef __GLIBC__
