@@ -17,7 +17,7 @@ MODE=$1
 PROGRAM=$(realpath "$2")
 HERE=$(cd "$(dirname "$0")/../tests/window" && pwd)
 . "$HERE/window_env.sh"
-. "$HERE/memory_figures.sh"
+. "$HERE/process_memory.sh"
 
 if [ "$MODE" = burst ]; then
   LOADS=2
@@ -52,10 +52,7 @@ wait
 EOS
 
 sample() {  # sample <label>
-  local launcher web net other total anon
-  read -r launcher web net other total anon < <(memory_figures "$(cat "$T/pid")")
-  printf "%-34s launcher %4d  web %4d  network %4d  other %3d  total %4d  anon %4d MB\n" "$1" \
-    "$launcher" "$web" "$net" "$other" "$total" "$anon"
+  printf "%-34s %s\n" "$1" "$(program_memory "$(cat "$T/pid")")"
 }
 
 loaded() { local n; n=$(grep -a -c "BENCH load" "$T/err.txt" 2>/dev/null); echo "${n:-0}"; }

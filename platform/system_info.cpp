@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 #include <sys/sysinfo.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -47,6 +50,12 @@ std::vector<ProcessInfo> list_processes() {
   }
   ::closedir(dir);
   return out;
+}
+
+void return_free_memory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace ostrel

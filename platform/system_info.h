@@ -16,6 +16,10 @@ struct ProcessInfo {
   std::vector<std::string> args;  // its command line, program first
 };
 
+// Hands the memory this process has freed but its allocator still keeps back to the system, where
+// the allocator can (glibc's); elsewhere does nothing.
+void return_free_memory();
+
 // A snapshot of the system's processes. Processes that end during the scan, or whose details
 // cannot be read, are left out or have what could be read.
 std::vector<ProcessInfo> list_processes();

@@ -33,6 +33,7 @@ GObjectPtr<T> ref_object(T* object) {
 using GBytesPtr = std::unique_ptr<GBytes, ReleaseWith<g_bytes_unref>>;
 using GErrorPtr = std::unique_ptr<GError, ReleaseWith<g_error_free>>;
 using GCharPtr = std::unique_ptr<gchar, ReleaseWith<g_free>>;
+using GVariantPtr = std::unique_ptr<GVariant, ReleaseWith<g_variant_unref>>;
 using ScriptReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReleaseWith<webkit_script_message_reply_unref>>;
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, ReleaseWith<webkit_user_script_unref>>;
 

@@ -43,7 +43,7 @@ struct View {
   WebKitWebView* web = nullptr;
   WebKitUserContentManager* content = nullptr;  // set when the view has the bridge
   std::vector<Listener> listeners;
-  // The events owed to the page, in order, each the object text {handler, event, id, payload}; and
+  // The events owed to the page, in order, each the JSON text {"handler", "event", "id", "payload"}; and
   // whether a batch of them is on its way to the page (services/event.cpp).
   std::deque<std::string> outbox;
   bool batch_in_flight = false;
@@ -70,6 +70,14 @@ struct Shell {
   std::unique_ptr<SecretStore> secrets;  // made on the first protected-storage call
   long next_event_id = 1;
   bridge::WindowId next_window_id = 1;
+  // The events the pages have run, that count at the last give-back of memory and at the last
+  // look, and whether a give-back waits for quiet (services/event.cpp).
+  struct EventTrim {
+    unsigned long long run = 0;
+    unsigned long long at_last = 0;
+    unsigned long long at_look = 0;
+    bool armed = false;
+  } event_trim;
 
   bool has_service(std::string_view name) const;
   // The open window labelled `window_label` (or with the id `id`), or nullptr.

@@ -19,13 +19,13 @@ cat > "$T/inner.sh" <<EOS
 #!/bin/bash
 OSTREL_TEST_PAGE_SCRIPT="$T/page.js" "$PROGRAM" > "$T/out.txt" 2> "$T/err.txt" &
 P=\$!
-. "$HERE/memory_figures.sh"
+. "$HERE/process_memory.sh"
 taken=0
 for i in \$(seq 1 $((LOADS * 10 + 300))); do
   kill -0 \$P 2>/dev/null || break
   n=\$(grep -a -c "BENCH load" "$T/err.txt")
-  if [ "\$n" -ge 2 ] && [ \$taken = 0 ]; then memory_figures \$P > "$T/first.txt"; taken=1; fi
-  if [ "\$n" -ge $LOADS ]; then memory_figures \$P > "$T/last.txt"; break; fi
+  if [ "\$n" -ge 2 ] && [ \$taken = 0 ]; then program_memory \$P > "$T/first.txt"; taken=1; fi
+  if [ "\$n" -ge $LOADS ]; then program_memory \$P > "$T/last.txt"; break; fi
   sleep 0.2
 done
 kill \$P 2>/dev/null
@@ -33,9 +33,11 @@ wait \$P
 EOS
 run_session $((LOADS * 3 + 120))
 [ -s "$T/first.txt" ] && [ -s "$T/last.txt" ] || fail "the page loads did not all happen: $(grep -a -c 'BENCH load' "$T/err.txt") of $LOADS"
-read -r _ web1 _ _ total1 anon1 < "$T/first.txt"
-read -r _ web2 _ _ total2 anon2 < "$T/last.txt"
-echo "memory figures (MB): load 2 total $total1 (web $web1, anon $anon1); load $LOADS total $total2 (web $web2, anon $anon2)"
+# figure <file> <name>: one figure of a program_memory line.
+figure() { tr ' ' '\n' < "$1" | sed -n "s/^$2=//p"; }
+total1=$(figure "$T/first.txt" total); anon1=$(figure "$T/first.txt" anon)
+total2=$(figure "$T/last.txt" total); anon2=$(figure "$T/last.txt" anon)
+echo "memory (MB) at load 2: $(cat "$T/first.txt"); at load $LOADS: $(cat "$T/last.txt")"
 [ "$total2" -le 360 ] || fail "after $LOADS page loads the window takes $total2 MB (at most 360)"
 [ $((anon2 - anon1)) -le 100 ] || fail "$LOADS page loads added $((anon2 - anon1)) MB of anonymous memory (at most 100)"
 echo "PASS loads"

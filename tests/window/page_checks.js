@@ -76,6 +76,10 @@
       count++;
     });
     await call("plugin:event|listen", { event: "logs", target: { kind: "Any" }, handler: 1 });
+    // The test samples the web process's memory at rest before the burst and after it.
+    await sleep(1500);
+    console.log("SAMPLE before");
+    await sleep(500);
     log("burst_started", await call("probe_emit_burst"));
     const t0 = performance.now();
     let slowest = 0, calls = 0;
@@ -88,6 +92,9 @@
     }
     console.log("burst figures: " + JSON.stringify({ ms: Math.round(performance.now() - t0), calls, slowest: Math.round(slowest) }));
     log("burst", { count, inOrder, answeredWithin1s: slowest < 1000 });
+    await sleep(3000);
+    console.log("SAMPLE after");
+    await sleep(500);
     log("ready", true);
     await call("plugin:window|close", { label: "main" });
     return;

@@ -9,6 +9,15 @@
 #             is updated, Play installs and starts the game, and the main window is minimised
 #             (the window manager was asked to, the window reads Iconic and unmapped, and the page
 #             finds itself hidden).
+#   chatty    the fakeworld program serves everything and developer mode is on: the modpack is
+#             updated and Play starts a game that prints 100,000 lines at once and stays 8 s more.
+#             Every line reaches the page in order, the bridge answers the page's calls within 1 s
+#             meanwhile, and the console keeps at most its 5,000 lines, ending with the burst's
+#             last. Prints the page's figures ("chatty figures: ...") and the memory of the
+#             program and its WebKit processes before Play and 5 s after the game ended
+#             ("memory before: ...", "memory after: ..."), and fails when their anonymous memory
+#             grew by 75 MB or more, that of the program alone by 10 MB or more. Screenshot
+#             chatty-chatty.png.
 # play_checks.js does the clicking and reports. Environment: see window_env.sh.
 set -u
 LAUNCHER=$1
@@ -23,7 +32,9 @@ mkdir -p "$SHOTS"
 rm -f "$SHOTS/$MODE"-*.png
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
-if [ "$MODE" = minimise ]; then
+game_env="FAKEWORLD_GAME_SLEEP_MS=4000"
+[ "$MODE" = chatty ] && game_env="FAKEWORLD_GAME_SLEEP_MS=8000 FAKEWORLD_GAME_BURST=100000"
+if [ "$MODE" = minimise ] || [ "$MODE" = chatty ]; then
   work="$T/fakeworld"
   mkdir -p "$work"
   . "$HERE/../fakeworld/start_fakeworld.sh"
@@ -32,12 +43,14 @@ make_page_script play_checks.js "$MODE"
 
 cat > "$T/inner.sh" <<EOS
 #!/bin/bash
+. "$HERE/process_memory.sh"
 "$WM" > "$T/wm.txt" 2>&1 &
 xcompmgr >/dev/null 2>&1 &
 sleep 0.3
-FAKEWORLD_GAME_SLEEP_MS=4000 OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 200 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
+env $game_env OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 200 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
 P=\$!
 taken=0
+sampled=0
 while kill -0 \$P 2>/dev/null; do
   mapfile -t names < <(grep -a -o "SHOT [0-9a-z-]*\$" "$T/err.txt" | sed 's/.*SHOT //')
   while [ \$taken -lt \${#names[@]} ]; do
@@ -49,6 +62,12 @@ while kill -0 \$P 2>/dev/null; do
       sleep 0.2
     done
     taken=\$((taken + 1))
+  done
+  # The memory of the program and its WebKit processes when the page asks for it.
+  mapfile -t samples < <(grep -a -o "SAMPLE [a-z]*\$" "$T/err.txt" | sed 's/.*SAMPLE //')
+  while [ \$sampled -lt \${#samples[@]} ]; do
+    echo "\${samples[\$sampled]}: \$(program_memory \$P)" >> "$T/memory.txt"
+    sampled=\$((sampled + 1))
   done
   # The main window's state as the window manager left it once asked to minimise it.
   if [ ! -f "$T/wm_state.txt" ] && grep -q "^iconified" "$T/wm.txt"; then
@@ -84,6 +103,23 @@ case $MODE in
     expect visibility '"hidden"'
     echo "PASS play minimise"
     exit 0
+    ;;
+  chatty)
+    expect burst '{"count":100000,"inOrder":true,"all":true}'
+    expect answered_within_1s 'true'
+    expect console '{"capped":true,"last":true,"consecutive":true}'
+    grep -a -o "chatty figures: .*" "$T/err.txt"
+    grep -a -o "console lines: .*" "$T/err.txt"
+    sed 's/^/memory /' "$T/memory.txt" 2>/dev/null
+    # The anonymous memory: PSS also counts the pages of the libraries shared with other programs
+    # on the machine, by share, which changes with what else runs.
+    grown() { echo $(( $(sed -n "s/^after: .* $1=\([0-9]*\).*/\1/p" "$T/memory.txt") -
+                       $(sed -n "s/^before: .* $1=\([0-9]*\).*/\1/p" "$T/memory.txt") )); }
+    [ "$(grep -c "^\(before\|after\): " "$T/memory.txt" 2>/dev/null)" = 2 ] ||
+      fail "no memory samples: $(cat "$T/memory.txt" 2>/dev/null)"
+    [ "$(grown anon)" -lt 75 ] || fail "the program and its WebKit processes grew by $(grown anon) MB"
+    [ "$(grown program_anon)" -lt 10 ] || fail "the program grew by $(grown program_anon) MB"
+    shot="$SHOTS/chatty-chatty.png"
     ;;
   *) fail "unknown mode $MODE" ;;
 esac

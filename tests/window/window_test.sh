@@ -9,7 +9,9 @@
 #   no-stdout     standard output closed: starts, and ends with status 0 when the page closes it
 #   context-fail  a failing context build: status 101, one line on standard error, no window
 #   burst         (with ostrel-launcher-probe) 100,000 "logs" events pushed at once all reach the
-#                 page in order, and a bridge call made meanwhile is answered within 1 s
+#                 page in order, a bridge call made meanwhile is answered within 1 s, and at rest
+#                 after the burst the anonymous memory of the web process is less than 20 MB, that
+#                 of the program less than 10 MB above what it was before it
 #   history       (with ostrel-launcher-probe) a page left for another and gone back to loads afresh:
 #                 no earlier page is kept in memory for the way back
 #   threads       (with ostrel-launcher-probe and its stand-in page) answers and events from worker
@@ -75,6 +77,19 @@ else
   OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 60 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
 fi
 P=\$!
+if [ "$MODE" = burst ]; then
+  # The memory of the program and its WebKit processes when the page asks for it.
+  . "$HERE/process_memory.sh"
+  sampled=0
+  while kill -0 \$P 2>/dev/null && [ \$sampled -lt 2 ]; do
+    mapfile -t samples < <(grep -a -o "SAMPLE [a-z]*\$" "$T/err.txt" | sed 's/.*SAMPLE //')
+    while [ \$sampled -lt \${#samples[@]} ]; do
+      echo "\${samples[\$sampled]}: \$(program_memory \$P)" >> "$T/memory.txt"
+      sampled=\$((sampled + 1))
+    done
+    sleep 0.1
+  done
+fi
 if [ "$MODE" = threads ]; then
   # Answer the two folder pickers: Escape cancels, Return selects the folder shown. A key can be
   # lost while a loaded machine is still mapping the dialog, so each one is sent again until that
@@ -126,6 +141,14 @@ if [ "$MODE" = burst ]; then
   expect burst_started '{"ok":true,"v":"started"}'
   expect burst '{"count":100000,"inOrder":true,"answeredWithin1s":true}'
   grep -a -o "burst figures: .*" "$T/err.txt"
+  sed 's/^/memory /' "$T/memory.txt" 2>/dev/null
+  before=$(sed -n 's/^before: .*web_anon=\([0-9]*\).*/\1/p' "$T/memory.txt" 2>/dev/null)
+  after=$(sed -n 's/^after: .*web_anon=\([0-9]*\).*/\1/p' "$T/memory.txt" 2>/dev/null)
+  [ -n "$before" ] && [ -n "$after" ] || fail "no memory samples: $(cat "$T/memory.txt" 2>/dev/null)"
+  [ $((after - before)) -lt 20 ] || fail "the web process's anonymous memory grew by $((after - before)) MB"
+  before=$(sed -n 's/^before: .*program_anon=\([0-9]*\).*/\1/p' "$T/memory.txt")
+  after=$(sed -n 's/^after: .*program_anon=\([0-9]*\).*/\1/p' "$T/memory.txt")
+  [ $((after - before)) -lt 10 ] || fail "the program's anonymous memory grew by $((after - before)) MB"
   echo "PASS burst"
   exit 0
 fi

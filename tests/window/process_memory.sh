@@ -1,0 +1,26 @@
+# Sourced by the window tests and the benchmarks under bench/: the memory of the program and of
+# its WebKit processes, from /proc/PID/smaps_rollup.
+#
+# program_memory <pid>: "program=<MB> web=<MB> network=<MB> total=<MB> anon=<MB> program_anon=<MB>
+# web_anon=<MB>", the PSS of the program, of its WebKit web and network processes and their sum,
+# and the anonymous part of that sum, of the program alone and of the web processes alone. <pid>
+# is the program, or a timeout(1) that runs it. Other processes below the program (the game it
+# started) are not counted.
+descendants() { local c; for c in $(pgrep -P "$1"); do echo "$c"; descendants "$c"; done; }
+
+program_memory() {
+  local main=$1 p pss anon program=0 web=0 net=0 total=0 all_anon=0 program_anon=0 web_anon=0
+  [ "$(cat "/proc/$main/comm" 2>/dev/null)" = timeout ] && main=$(pgrep -P "$main" | head -1)
+  for p in "$main" $(descendants "$main"); do
+    read -r pss anon < <(awk '/^Pss:/{p=$2} /^Pss_Anon:/{a=$2} END{print p+0, a+0}' "/proc/$p/smaps_rollup" 2>/dev/null) ||
+      continue
+    case "$(cat "/proc/$p/comm" 2>/dev/null)" in
+      WebKitWebProces*) web=$((web + pss)); web_anon=$((web_anon + anon)) ;;
+      WebKitNetworkPr*) net=$((net + pss)) ;;
+      *) [ "$p" = "$main" ] || continue; program=$pss; program_anon=$anon ;;
+    esac
+    total=$((total + pss)); all_anon=$((all_anon + anon))
+  done
+  echo "program=$((program / 1024)) web=$((web / 1024)) network=$((net / 1024)) total=$((total / 1024))" \
+       "anon=$((all_anon / 1024)) program_anon=$((program_anon / 1024)) web_anon=$((web_anon / 1024))"
+}
