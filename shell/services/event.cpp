@@ -14,6 +14,7 @@
 
 #include "mirvane/json/json.h"
 #include "platform/system_info.h"
+#include "platform/utf8.h"
 #include "shell/gobject_ptr.h"
 #include "mirvane/json/writer.h"
 #include "shell/uri_checks.h"
@@ -98,14 +99,10 @@ void send_batch(View& view) {
                                   "window.dispatchEvent(new CustomEvent(" +
                                   mirvane::json::json_string(kPageEventName) + ",{detail:a[i]}));";
   // A GVariant string is UTF-8; the payloads are, but a stray byte costs a character, not the batch.
+  if (!is_valid_utf8(batch)) batch = utf8_lossy(batch);
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
-  if (g_utf8_validate(batch.data(), static_cast<gssize>(batch.size()), nullptr)) {
-    g_variant_dict_insert_value(&args, "batch", g_variant_new_string(batch.c_str()));
-  } else {
-    GCharPtr valid(g_utf8_make_valid(batch.data(), static_cast<gssize>(batch.size())));
-    g_variant_dict_insert_value(&args, "batch", g_variant_new_string(valid.get()));
-  }
+  g_variant_dict_insert_value(&args, "batch", g_variant_new_string(batch.c_str()));
   GVariantPtr arguments(g_variant_ref_sink(g_variant_dict_end(&args)));
   view.batch_in_flight = true;
   view.handed += count;
