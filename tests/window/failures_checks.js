@@ -11,22 +11,6 @@
 //   check    the modpack check at load fails: its notice.
 const STAGE_KEY = "failures-test-stage";
 const ACCOUNT = { xuid: "2535428504476914", uuid: "c06f89064c8a49119c29ea1dbd1aab82", username: "FakePlayer" };
-const text = (el) => (el ? el.textContent.replace(/\s+/g, " ").trim() : null);
-const pageText = () => text(document.body) || "";
-const waitFor = async (f, ms = 30000) => {
-  const t0 = Date.now();
-  for (;;) {
-    const v = await f();
-    if (v) return v;
-    if (Date.now() - t0 > ms) return null;
-    await sleep(100);
-  }
-};
-const button = (label) => [...document.querySelectorAll("button")].find((b) => text(b) === label) || null;
-const stuck = async (where) => {
-  log("stuck", [where, location.pathname, pageText().slice(0, 400)]);
-  await call("plugin:window|close");
-};
 // The backend's lines as they come (developer mode is off: the page shows none).
 const seen = [];
 window.addEventListener("ostrel:event", (e) => {

@@ -35,27 +35,17 @@ make_page_script failures_checks.js failures
 
 cat > "$T/inner.sh" <<EOS
 #!/bin/bash
+. "$HERE/shots.sh"
 eval "\$(printf 'window-test' | gnome-keyring-daemon --unlock --components=secrets)"
 xcompmgr >/dev/null 2>&1 &
 XC=\$!
 sleep 0.3
 OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 200 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
 P=\$!
-taken=0
 faulted=0
 stopped=0
 while kill -0 \$P 2>/dev/null; do
-  mapfile -t names < <(grep -a -o "SHOT [0-9a-z-]*\$" "$T/err.txt" | sed 's/.*SHOT //')
-  while [ \$taken -lt \${#names[@]} ]; do
-    # The window's drawing reaches the screen a moment after the page: until it does, again.
-    shot="$SHOTS/\${names[\$taken]}.png"
-    for try in \$(seq 25); do
-      import -window root "\$shot"
-      [ "\$(convert "\$shot" -format %k info:)" -gt 100 ] && break
-      sleep 0.2
-    done
-    taken=\$((taken + 1))
-  done
+  take_shots "$T/err.txt" "$SHOTS/"
   if [ \$faulted = 0 ] && grep -a -q "FAULT manifest\$" "$T/err.txt"; then
     kill -USR1 $pid
     faulted=1

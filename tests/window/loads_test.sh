@@ -13,6 +13,7 @@ PROGRAM=$1
 LOADS=${2:-40}
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/window_env.sh"
+. "$HERE/process_memory.sh"
 
 make_page_script loads.js loads "s/__LOADS__/$LOADS/; s/__REST__/3000/"
 cat > "$T/inner.sh" <<EOS
@@ -24,20 +25,19 @@ taken=0
 for i in \$(seq 1 $((LOADS * 10 + 300))); do
   kill -0 \$P 2>/dev/null || break
   n=\$(grep -a -c "BENCH load" "$T/err.txt")
-  if [ "\$n" -ge 2 ] && [ \$taken = 0 ]; then program_memory \$P > "$T/first.txt"; taken=1; fi
-  if [ "\$n" -ge $LOADS ]; then program_memory \$P > "$T/last.txt"; break; fi
+  if [ "\$n" -ge 2 ] && [ \$taken = 0 ]; then echo "first: \$(program_memory \$P)" >> "$T/memory.txt"; taken=1; fi
+  if [ "\$n" -ge $LOADS ]; then echo "last: \$(program_memory \$P)" >> "$T/memory.txt"; break; fi
   sleep 0.2
 done
 kill \$P 2>/dev/null
 wait \$P
 EOS
 run_session $((LOADS * 3 + 120))
-[ -s "$T/first.txt" ] && [ -s "$T/last.txt" ] || fail "the page loads did not all happen: $(grep -a -c 'BENCH load' "$T/err.txt") of $LOADS"
-# figure <file> <name>: one figure of a program_memory line.
-figure() { tr ' ' '\n' < "$1" | sed -n "s/^$2=//p"; }
-total1=$(figure "$T/first.txt" total); anon1=$(figure "$T/first.txt" anon)
-total2=$(figure "$T/last.txt" total); anon2=$(figure "$T/last.txt" anon)
-echo "memory (MB) at load 2: $(cat "$T/first.txt"); at load $LOADS: $(cat "$T/last.txt")"
+[ -n "$(memory_figure "$T/memory.txt" first total)" ] && [ -n "$(memory_figure "$T/memory.txt" last total)" ] ||
+  fail "the page loads did not all happen: $(grep -a -c 'BENCH load' "$T/err.txt") of $LOADS"
+total2=$(memory_figure "$T/memory.txt" last total)
+anon1=$(memory_figure "$T/memory.txt" first anon); anon2=$(memory_figure "$T/memory.txt" last anon)
+echo "memory (MB) at load 2 and at load $LOADS:"; cat "$T/memory.txt"
 [ "$total2" -le 360 ] || fail "after $LOADS page loads the window takes $total2 MB (at most 360)"
 [ $((anon2 - anon1)) -le 100 ] || fail "$LOADS page loads added $((anon2 - anon1)) MB of anonymous memory (at most 100)"
 echo "PASS loads"

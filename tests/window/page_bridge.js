@@ -27,3 +27,22 @@ const timed = async (f, ms = 5000) => {
   const v = await f();
   return [v, performance.now() - t0 < ms];
 };
+// What an element shows, its white space folded (null for no element); the whole page's.
+const text = (el) => (el ? el.textContent.replace(/\s+/g, " ").trim() : null);
+const pageText = () => text(document.body) || "";
+// What f (awaited) answers once it answers something, checked every 100 ms; null after `ms`.
+const waitFor = async (f, ms = 30000) => {
+  const t0 = Date.now();
+  for (;;) {
+    const v = await f();
+    if (v) return v;
+    if (Date.now() - t0 > ms) return null;
+    await sleep(100);
+  }
+};
+const button = (label) => [...document.querySelectorAll("button")].find((b) => text(b) === label) || null;
+// Gives up: the reason goes out as "TEST stuck=..." and the window closes.
+const stuck = async (where) => {
+  log("stuck", [where, location.pathname, pageText().slice(0, 400)]);
+  await call("plugin:window|close");
+};

@@ -2,20 +2,6 @@
 // it stores the player and opens "/home"; there it presses Play and reports "TEST name=value"
 // lines. "SHOT name" asks the test for a screenshot.
 const MODE = "__MODE__";
-const text = (el) => (el ? el.textContent.replace(/\s+/g, " ").trim() : null);
-const waitFor = async (f, ms = 30000) => {
-  const t0 = Date.now();
-  for (;;) {
-    const v = f();
-    if (v) return v;
-    if (Date.now() - t0 > ms) return null;
-    await sleep(100);
-  }
-};
-const stuck = async (where) => {
-  log("stuck", [where, location.pathname, text(document.body).slice(0, 400)]);
-  await call("plugin:window|close");
-};
 // The window shows a change a moment after the page makes it, later still on a busy machine.
 const shotPause = () => sleep(2500);
 const play = () => document.querySelector("button[data-action=play]");

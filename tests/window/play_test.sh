@@ -44,31 +44,16 @@ make_page_script play_checks.js "$MODE"
 cat > "$T/inner.sh" <<EOS
 #!/bin/bash
 . "$HERE/process_memory.sh"
+. "$HERE/shots.sh"
 "$WM" > "$T/wm.txt" 2>&1 &
 xcompmgr >/dev/null 2>&1 &
 sleep 0.3
 env $game_env OSTREL_TEST_PAGE_SCRIPT="$T/page.js" timeout 200 "$LAUNCHER" > "$T/out.txt" 2> "$T/err.txt" &
 P=\$!
-taken=0
-sampled=0
 while kill -0 \$P 2>/dev/null; do
-  mapfile -t names < <(grep -a -o "SHOT [0-9a-z-]*\$" "$T/err.txt" | sed 's/.*SHOT //')
-  while [ \$taken -lt \${#names[@]} ]; do
-    # The window's drawing reaches the screen a moment after the page: until it does, again.
-    shot="$SHOTS/$MODE-\${names[\$taken]}.png"
-    for try in \$(seq 25); do
-      import -window root "\$shot"
-      [ "\$(convert "\$shot" -format %k info:)" -gt 100 ] && break
-      sleep 0.2
-    done
-    taken=\$((taken + 1))
-  done
+  take_shots "$T/err.txt" "$SHOTS/$MODE-"
   # The memory of the program and its WebKit processes when the page asks for it.
-  mapfile -t samples < <(grep -a -o "SAMPLE [a-z]*\$" "$T/err.txt" | sed 's/.*SAMPLE //')
-  while [ \$sampled -lt \${#samples[@]} ]; do
-    echo "\${samples[\$sampled]}: \$(program_memory \$P)" >> "$T/memory.txt"
-    sampled=\$((sampled + 1))
-  done
+  sample_memory "$T/err.txt" \$P "$T/memory.txt"
   # The main window's state as the window manager left it once asked to minimise it.
   if [ ! -f "$T/wm_state.txt" ] && grep -q "^iconified" "$T/wm.txt"; then
     W=\$(awk '/^iconified/ {print \$2; exit}' "$T/wm.txt")
@@ -113,8 +98,8 @@ case $MODE in
     sed 's/^/memory /' "$T/memory.txt" 2>/dev/null
     # The anonymous memory: PSS also counts the pages of the libraries shared with other programs
     # on the machine, by share, which changes with what else runs.
-    grown() { echo $(( $(sed -n "s/^after: .* $1=\([0-9]*\).*/\1/p" "$T/memory.txt") -
-                       $(sed -n "s/^before: .* $1=\([0-9]*\).*/\1/p" "$T/memory.txt") )); }
+    . "$HERE/process_memory.sh"
+    grown() { echo $(( $(memory_figure "$T/memory.txt" after "$1") - $(memory_figure "$T/memory.txt" before "$1") )); }
     [ "$(grep -c "^\(before\|after\): " "$T/memory.txt" 2>/dev/null)" = 2 ] ||
       fail "no memory samples: $(cat "$T/memory.txt" 2>/dev/null)"
     [ "$(grown anon)" -lt 75 ] || fail "the program and its WebKit processes grew by $(grown anon) MB"

@@ -24,3 +24,18 @@ program_memory() {
   echo "program=$((program / 1024)) web=$((web / 1024)) network=$((net / 1024)) total=$((total / 1024))" \
        "anon=$((all_anon / 1024)) program_anon=$((program_anon / 1024)) web_anon=$((web_anon / 1024))"
 }
+
+# sample_memory <page output> <pid> <memory file>: for each "SAMPLE label" line of the page's output
+# not yet sampled, the line "label: <program_memory pid>" at the end of the memory file.
+samples_taken=0
+sample_memory() {
+  local labels
+  mapfile -t labels < <(grep -a -o "SAMPLE [a-z]*$" "$1" | sed 's/.*SAMPLE //')
+  while [ "$samples_taken" -lt ${#labels[@]} ]; do
+    echo "${labels[$samples_taken]}: $(program_memory "$2")" >> "$3"
+    samples_taken=$((samples_taken + 1))
+  done
+}
+
+# memory_figure <memory file> <label> <name>: the figure <name> of the file's line "label: ...".
+memory_figure() { sed -n "s/^$2: \(.* \)\?$3=\([0-9]*\).*/\2/p" "$1" 2>/dev/null; }

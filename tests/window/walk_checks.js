@@ -2,18 +2,6 @@
 // load, so this script starts again on each): it reads what the page shows, clicks what a player
 // clicks, and reports "TEST name=value" lines. "SHOT name" asks the test for a screenshot of the
 // screen; the page then holds still for a moment while it is taken.
-const text = (el) => (el ? el.textContent.replace(/\s+/g, " ").trim() : null);
-const pageText = () => text(document.body) || "";
-const waitFor = async (f, ms = 30000) => {
-  const t0 = Date.now();
-  for (;;) {
-    const v = f();
-    if (v) return v;
-    if (Date.now() - t0 > ms) return null;
-    await sleep(100);
-  }
-};
-const button = (label) => [...document.querySelectorAll("button")].find((b) => text(b) === label) || null;
 // Until no finite animation or transition runs, then two frames more.
 const settle = async (ms = 8000) => {
   const t0 = Date.now();
@@ -27,11 +15,6 @@ const shot = async (name) => {
   await sleep(1000); // script-driven motion ends too, and the frame reaches the screen
   console.log("SHOT " + name);
   await sleep(1500);
-};
-// Gives up: the reason goes out as "TEST stuck=..." and the window closes.
-const stuck = async (where) => {
-  log("stuck", [where, location.pathname, pageText().slice(0, 400)]);
-  await call("plugin:window|close");
 };
 
 async function indexPage() {

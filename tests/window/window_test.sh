@@ -80,13 +80,8 @@ P=\$!
 if [ "$MODE" = burst ]; then
   # The memory of the program and its WebKit processes when the page asks for it.
   . "$HERE/process_memory.sh"
-  sampled=0
-  while kill -0 \$P 2>/dev/null && [ \$sampled -lt 2 ]; do
-    mapfile -t samples < <(grep -a -o "SAMPLE [a-z]*\$" "$T/err.txt" | sed 's/.*SAMPLE //')
-    while [ \$sampled -lt \${#samples[@]} ]; do
-      echo "\${samples[\$sampled]}: \$(program_memory \$P)" >> "$T/memory.txt"
-      sampled=\$((sampled + 1))
-    done
+  while kill -0 \$P 2>/dev/null && [ \$samples_taken -lt 2 ]; do
+    sample_memory "$T/err.txt" \$P "$T/memory.txt"
     sleep 0.1
   done
 fi
@@ -142,12 +137,13 @@ if [ "$MODE" = burst ]; then
   expect burst '{"count":100000,"inOrder":true,"answeredWithin1s":true}'
   grep -a -o "burst figures: .*" "$T/err.txt"
   sed 's/^/memory /' "$T/memory.txt" 2>/dev/null
-  before=$(sed -n 's/^before: .*web_anon=\([0-9]*\).*/\1/p' "$T/memory.txt" 2>/dev/null)
-  after=$(sed -n 's/^after: .*web_anon=\([0-9]*\).*/\1/p' "$T/memory.txt" 2>/dev/null)
+  . "$HERE/process_memory.sh"
+  before=$(memory_figure "$T/memory.txt" before web_anon)
+  after=$(memory_figure "$T/memory.txt" after web_anon)
   [ -n "$before" ] && [ -n "$after" ] || fail "no memory samples: $(cat "$T/memory.txt" 2>/dev/null)"
   [ $((after - before)) -lt 20 ] || fail "the web process's anonymous memory grew by $((after - before)) MB"
-  before=$(sed -n 's/^before: .*program_anon=\([0-9]*\).*/\1/p' "$T/memory.txt")
-  after=$(sed -n 's/^after: .*program_anon=\([0-9]*\).*/\1/p' "$T/memory.txt")
+  before=$(memory_figure "$T/memory.txt" before program_anon)
+  after=$(memory_figure "$T/memory.txt" after program_anon)
   [ $((after - before)) -lt 10 ] || fail "the program's anonymous memory grew by $((after - before)) MB"
   echo "PASS burst"
   exit 0
