@@ -78,6 +78,7 @@ struct Shell {
     unsigned long long at_look = 0;
     bool armed = false;
   } event_trim;
+  bool give_back_armed = false;  // a give-back of memory waits after a page load (windows.cpp)
 
   bool has_service(std::string_view name) const;
   // The open window labelled `window_label` (or with the id `id`), or nullptr.

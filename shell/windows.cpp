@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/system_info.h"
 #include "shell/call_channel.h"
 #include "shell/uri_checks.h"
 #include "shell/page_scripts.h"
@@ -49,8 +50,24 @@ gboolean on_draw_clear(GtkWidget*, cairo_t* cr, gpointer) {
   return FALSE;
 }
 
+// Some seconds after a page has loaded, what the window's start and the page's own start took and
+// freed again (each file of the page decoded for its answer, the first commands) goes back to the
+// system instead of staying with the process while the window waits.
+constexpr guint kGiveBackAfterLoadS = 3;
+
+gboolean give_back_after_load(gpointer data) {
+  static_cast<Shell*>(data)->give_back_armed = false;
+  ostrel::return_free_memory();
+  return G_SOURCE_REMOVE;
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) services::new_page(*static_cast<View*>(data));
+  View& view = *static_cast<View*>(data);
+  if (event == WEBKIT_LOAD_COMMITTED) services::new_page(view);
+  if (event == WEBKIT_LOAD_FINISHED && !view.shell->give_back_armed) {
+    view.shell->give_back_armed = true;
+    g_timeout_add_seconds(kGiveBackAfterLoadS, give_back_after_load, view.shell);
+  }
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {

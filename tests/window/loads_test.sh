@@ -7,6 +7,7 @@
 # after a few dozen loads instead of growing with each one. Fails when the last total passes 360 MB
 # or its anonymous part lies more than 100 MB above the first's (the anonymous part alone: the
 # share of library pages in a PSS changes with the other WebKit processes running on the machine).
+# The page's scripts run without a JIT: no web process holds memory that is writable and executable.
 # Environment: see window_env.sh.
 set -u
 PROGRAM=$1
@@ -25,7 +26,9 @@ taken=0
 for i in \$(seq 1 $((LOADS * 10 + 300))); do
   kill -0 \$P 2>/dev/null || break
   n=\$(grep -a -c "BENCH load" "$T/err.txt")
-  if [ "\$n" -ge 2 ] && [ \$taken = 0 ]; then echo "first: \$(program_memory \$P)" >> "$T/memory.txt"; taken=1; fi
+  if [ "\$n" -ge 2 ] && [ \$taken = 0 ]; then
+    echo "first: \$(program_memory \$P) writable_code=\$(writable_code \$P)" >> "$T/memory.txt"; taken=1
+  fi
   if [ "\$n" -ge $LOADS ]; then echo "last: \$(program_memory \$P)" >> "$T/memory.txt"; break; fi
   sleep 0.2
 done
@@ -38,6 +41,8 @@ run_session $((LOADS * 3 + 120))
 total2=$(memory_figure "$T/memory.txt" last total)
 anon1=$(memory_figure "$T/memory.txt" first anon); anon2=$(memory_figure "$T/memory.txt" last anon)
 echo "memory (MB) at load 2 and at load $LOADS:"; cat "$T/memory.txt"
+[ "$(memory_figure "$T/memory.txt" first writable_code)" = 0 ] ||
+  fail "the web process holds memory that is writable and executable: its scripts run with a JIT"
 [ "$total2" -le 360 ] || fail "after $LOADS page loads the window takes $total2 MB (at most 360)"
 [ $((anon2 - anon1)) -le 100 ] || fail "$LOADS page loads added $((anon2 - anon1)) MB of anonymous memory (at most 100)"
 echo "PASS loads"

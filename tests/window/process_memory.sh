@@ -39,3 +39,16 @@ sample_memory() {
 
 # memory_figure <memory file> <label> <name>: the figure <name> of the file's line "label: ...".
 memory_figure() { sed -n "s/^$2: \(.* \)\?$3=\([0-9]*\).*/\2/p" "$1" 2>/dev/null; }
+
+# writable_code <pid>: the number of mappings that are writable and executable at once in the
+# WebKit web processes below the program (a script engine compiling to machine code keeps one).
+writable_code() {
+  local main=$1 p n=0
+  [ "$(cat "/proc/$main/comm" 2>/dev/null)" = timeout ] && main=$(pgrep -P "$main" | head -1)
+  for p in $(descendants "$main"); do
+    case "$(cat "/proc/$p/comm" 2>/dev/null)" in
+      WebKitWebProces*) n=$((n + $(awk '$2 ~ /^rwx/' "/proc/$p/maps" 2>/dev/null | wc -l))) ;;
+    esac
+  done
+  echo "$n"
+}
