@@ -79,14 +79,20 @@ WebKitWebContext* make_web_context(Shell& shell) {
   return ctx;
 }
 
-// The pages' scripts run in the script engine's interpreter, without its JIT compilers. The front
-// end is small and mostly waits: compiled code and the profiles kept to compile it cost the web
-// process 10-14 MB from the first screen on, and more after a burst of game lines, for no speed a
-// player would notice (100,000 game lines reach the page in about 2.2 s instead of 1.8 s). And no
-// memory of the page's process is writable and executable at once. JavaScriptCore reads the
-// variable when it starts; WebKit's processes inherit it from this one. A value set from outside
-// stays.
-void run_scripts_without_jit() { g_setenv("JSC_useJIT", "false", FALSE); }
+// The environment WebKit reads when it starts, in this process and in the WebKit processes, which
+// inherit it. A value set from outside stays.
+// - The pages' scripts run in the script engine's interpreter, without its JIT compilers. The
+//   front end is small and mostly waits: compiled code and the profiles kept to compile it cost the
+//   web process 10-14 MB from the first screen on, and more after a burst of game lines, for no
+//   speed a player would notice (100,000 game lines reach the page in about 2 s either way). And
+//   no memory of the page's process is writable and executable at once.
+// - No DMA-BUF renderer: only composited layers use it, and the main window draws without them
+//   (windows.cpp). Left on, it costs this process about 3 MB; the sign-in window, the only other
+//   view, draws without layers too.
+void set_web_engine_environment() {
+  g_setenv("JSC_useJIT", "false", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
 
 void on_startup(GApplication*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
@@ -110,7 +116,7 @@ void on_activate(GtkApplication*, gpointer data) {
 }  // namespace
 
 void Builder::run(config::AppContext context) {
-  run_scripts_without_jit();  // before any other thread may read the environment
+  set_web_engine_environment();  // before any other thread may read the environment
   auto* shell = new Shell();  // lives until the process ends
   shell->ctx = std::move(context);
   for (std::string_view s : config::kCoreServices) shell->services.emplace_back(s);
