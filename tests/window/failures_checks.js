@@ -40,6 +40,13 @@ async function notice(kind, name, shot, ms = 60000) {
   return true;
 }
 
+// Waits until the backend's modpack check fails (up to 20 s).
+const checkFails = () =>
+  waitFor(async () => {
+    const r = await call("check_manifest_update");
+    return r && !r.ok;
+  }, 20000);
+
 const storeSettings = (settings) =>
   localStorage.setItem("OstrelLauncher_settings", JSON.stringify({ allocatedRam: 2, clientToken: "failures-test", ...settings }));
 
@@ -79,11 +86,7 @@ async function homePage() {
   const update = () => document.querySelector("button[data-action=update]");
   if (!(await waitFor(update))) return stuck("update button");
   console.log("FAULT manifest");
-  const faulted = await waitFor(async () => {
-    const r = await call("check_manifest_update");
-    return r && !r.ok;
-  }, 20000);
-  if (!faulted) return stuck("no fault on the manifest");
+  if (!(await checkFails())) return stuck("no fault on the manifest");
   // The button as it is now (the page may have drawn it anew meanwhile).
   const pressed = await waitFor(() => update() && !update().disabled && update());
   if (!pressed) return stuck("update button disabled");
@@ -95,11 +98,7 @@ async function homePage() {
   // Every fake service stops; once the backend finds the modpack service gone, an offline player
   // loads the home page again.
   console.log("STOP fakeworld");
-  const gone = await waitFor(async () => {
-    const r = await call("check_manifest_update");
-    return r && !r.ok;
-  }, 20000);
-  if (!gone) return stuck("fakeworld still serving");
+  if (!(await checkFails())) return stuck("fakeworld still serving");
   storeSettings({ username: "Tester", authMethod: "offline" });
   sessionStorage.setItem(STAGE_KEY, "check");
   location.reload();

@@ -22,13 +22,9 @@ SHOTS=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/window_env.sh"
 
-work="$T/fakeworld"
-mkdir -p "$work" "$SHOTS"
+mkdir -p "$SHOTS"
 rm -f "$SHOTS"/*.png
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
-fakeworld_args="--fault-on-usr1 OSTREL_MODPACK_URL/manifest.json=drop*2"
-. "$HERE/../fakeworld/start_fakeworld.sh"
+start_fakeworld_service --fault-on-usr1 'OSTREL_MODPACK_URL/manifest.json=drop*2'
 # No launcher update on offer (the sign-in screen comes first), and the chain stops at XSTS.
 export OSTREL_RELEASE_API_URL=http://127.0.0.1:9 OSTREL_XSTS_URL=http://127.0.0.1:9
 make_page_script failures_checks.js failures
@@ -81,10 +77,5 @@ for name in sign_in refresh update check; do
   expect ${name}_notice_dismissed 'true'
 done
 
-for name in sign-in refresh update check; do
-  shot="$SHOTS/$name.png"
-  [ -f "$shot" ] || fail "no screenshot $name"
-  colours=$(convert "$shot" -format %k info:)
-  [ "$colours" -gt 100 ] || fail "screenshot $name looks blank ($colours colours)"
-done
+for name in sign-in refresh update check; do expect_shot "$SHOTS/$name.png" "$name"; done
 echo "PASS failures (screenshots in $SHOTS)"

@@ -30,14 +30,10 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 
 mkdir -p "$SHOTS"
 rm -f "$SHOTS/$MODE"-*.png
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
 game_env="FAKEWORLD_GAME_SLEEP_MS=4000"
 [ "$MODE" = chatty ] && game_env="FAKEWORLD_GAME_SLEEP_MS=8000 FAKEWORLD_GAME_BURST=100000"
 if [ "$MODE" = minimise ] || [ "$MODE" = chatty ]; then
-  work="$T/fakeworld"
-  mkdir -p "$work"
-  . "$HERE/../fakeworld/start_fakeworld.sh"
+  start_fakeworld_service
 fi
 make_page_script play_checks.js "$MODE"
 
@@ -108,7 +104,5 @@ case $MODE in
     ;;
   *) fail "unknown mode $MODE" ;;
 esac
-[ -f "$shot" ] || fail "no screenshot $shot"
-colours=$(convert "$shot" -format %k info:)
-[ "$colours" -gt 100 ] || fail "screenshot $shot looks blank ($colours colours)"
+expect_shot "$shot"
 echo "PASS play $MODE (screenshot $shot)"

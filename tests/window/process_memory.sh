@@ -8,9 +8,14 @@
 # started) are not counted.
 descendants() { local c; for c in $(pgrep -P "$1"); do echo "$c"; descendants "$c"; done; }
 
+# program_pid <pid>: the program itself when <pid> is a timeout(1) that runs it, else <pid>.
+program_pid() {
+  if [ "$(cat "/proc/$1/comm" 2>/dev/null)" = timeout ]; then pgrep -P "$1" | head -1; else echo "$1"; fi
+}
+
 program_memory() {
-  local main=$1 p pss anon program=0 web=0 net=0 total=0 all_anon=0 program_anon=0 web_anon=0
-  [ "$(cat "/proc/$main/comm" 2>/dev/null)" = timeout ] && main=$(pgrep -P "$main" | head -1)
+  local main p pss anon program=0 web=0 net=0 total=0 all_anon=0 program_anon=0 web_anon=0
+  main=$(program_pid "$1")
   for p in "$main" $(descendants "$main"); do
     read -r pss anon < <(awk '/^Pss:/{p=$2} /^Pss_Anon:/{a=$2} END{print p+0, a+0}' "/proc/$p/smaps_rollup" 2>/dev/null) ||
       continue
@@ -43,9 +48,8 @@ memory_figure() { sed -n "s/^$2: \(.* \)\?$3=\([0-9]*\).*/\2/p" "$1" 2>/dev/null
 # writable_code <pid>: the number of mappings that are writable and executable at once in the
 # WebKit web processes below the program (a script engine compiling to machine code keeps one).
 writable_code() {
-  local main=$1 p n=0
-  [ "$(cat "/proc/$main/comm" 2>/dev/null)" = timeout ] && main=$(pgrep -P "$main" | head -1)
-  for p in $(descendants "$main"); do
+  local p n=0
+  for p in $(descendants "$(program_pid "$1")"); do
     case "$(cat "/proc/$p/comm" 2>/dev/null)" in
       WebKitWebProces*) n=$((n + $(awk '$2 ~ /^rwx/' "/proc/$p/maps" 2>/dev/null | wc -l))) ;;
     esac

@@ -18,12 +18,9 @@ SHOTS=$3
 HERE=$(cd "$(dirname "$0")" && pwd)
 . "$HERE/window_env.sh"
 
-work="$T/fakeworld"
-mkdir -p "$work" "$SHOTS"
+mkdir -p "$SHOTS"
 rm -f "$SHOTS"/*.png
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
-. "$HERE/../fakeworld/start_fakeworld.sh"
+start_fakeworld_service
 make_page_script walk_checks.js walk
 
 cat > "$T/inner.sh" <<EOS
@@ -89,9 +86,7 @@ done
 prev=""
 for name in 1-update 2-sign-in 3-home 4-settings 5-playing; do
   shot="$SHOTS/$name.png"
-  [ -f "$shot" ] || fail "no screenshot $name"
-  colours=$(convert "$shot" -format %k info:)
-  [ "$colours" -gt 100 ] || fail "screenshot $name looks blank ($colours colours)"
+  expect_shot "$shot" "$name"
   [ "$(convert "$shot" -format '%[pixel:p{640,400}]' info:)" != "$(convert "$shot" -format '%[pixel:p{3,3}]' info:)" ] ||
     fail "screenshot $name: nothing drawn in the middle of the window"
   if [ -n "$prev" ]; then

@@ -62,6 +62,26 @@ x-scheme-handler/mailto=fake-browser.desktop
 x-scheme-handler/tel=fake-browser.desktop
 EOS
 
+# start_fakeworld_service [arguments]: starts the fakeworld program ($fakeworld) with those
+# arguments in $T/fakeworld and takes its addresses (../fakeworld/start_fakeworld.sh); it is
+# stopped when the test ends.
+start_fakeworld_service() {
+  work="$T/fakeworld"
+  mkdir -p "$work"
+  pid=""
+  trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
+  fakeworld_args="$*"
+  . "$HERE/../fakeworld/start_fakeworld.sh"
+}
+
+# expect_shot <png> [name]: fails unless the screenshot exists and shows more than 100 colours.
+expect_shot() {
+  local colours
+  [ -f "$1" ] || fail "no screenshot ${2:-$1}"
+  colours=$(convert "$1" -format %k info:)
+  [ "$colours" -gt 100 ] || fail "screenshot ${2:-$1} looks blank ($colours colours)"
+}
+
 # make_page_script <file.js> <mode> [sed expression]: $T/page.js, page_bridge.js's helpers followed
 # by the test script with __MODE__ replaced.
 make_page_script() {
