@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
+#include "platform/temp_names.h"
 #include "platform/utf8.h"
 
 namespace ostrel {
@@ -63,8 +63,6 @@ Result<std::string, IoError> read_text_file(const fs::path& path) {
 
 namespace {
 
-std::atomic<unsigned long> temp_counter{0};
-
 Result<void, IoError> write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -79,15 +77,16 @@ Result<void, IoError> write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<void, IoError> write_file_atomic(const fs::path& path, std::string_view bytes) {
+Result<void, IoError> write_file_atomic(const fs::path& path, std::string_view bytes, Leftovers leftovers) {
   if (has_nul(path)) return fail(nul_in_path());
-  fs::path dir = path.parent_path();
-  std::string temp_name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(temp_counter.fetch_add(1));
-  fs::path temp = dir.empty() ? fs::path(temp_name) : dir / temp_name;
-
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(last_io_error());
+  if (leftovers == Leftovers::Remove) {
+    const fs::path dir = path.parent_path();
+    remove_leftover_temporaries(dir.empty() ? fs::path(".") : dir, Depth::Here, path.filename().native());
+  }
+  auto created = create_temp_file(path, TempKind::Tmp);
+  if (!created) return fail(std::move(created.error()));
+  const int fd = created->fd;
+  const fs::path& temp = created->path;
   auto cleanup = [&](IoError err) -> Result<void, IoError> {
     ::unlink(temp.c_str());
     return fail(std::move(err));

@@ -30,10 +30,17 @@ Result<void, IoError> read_file_pieces(const std::filesystem::path& path, std::s
 // "stream did not contain valid UTF-8".
 Result<std::string, IoError> read_text_file(const std::filesystem::path& path);
 
-// Replaces the file's content in one step: the bytes go to a temporary file in the same
-// folder, are flushed to disk and renamed over `path`. A reader never sees a partial file;
-// on failure the temporary file is removed and `path` is unchanged.
-Result<void, IoError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+// What write_file_atomic does first with the temporaries of the same file that writers which no
+// longer run left beside it (platform/temp_names.h): removes them (one listing of the folder), or
+// leaves them to a caller that writes many files into one folder and cleans it once itself.
+enum class Leftovers { Remove, LeaveToCaller };
+
+// Replaces the file's content in one step: the bytes go to the temporary file
+// ".{name}.tmp-{pid}-{n}" in the same folder, are flushed to disk and renamed over `path`. A
+// reader never sees a partial file; on failure the temporary file is removed and `path` is
+// unchanged.
+Result<void, IoError> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                                        Leftovers leftovers = Leftovers::Remove);
 
 // Creates `path` and every missing parent. An existing folder is fine; an existing file in the
 // way is an error.

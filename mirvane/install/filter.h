@@ -20,10 +20,13 @@ std::vector<DownloadJob> files_to_download(const std::vector<DownloadJob>& plan)
 
 // Copies an asset job's object to its legacy target (legacy_asset_target) unless a file with
 // the object's SHA-1 is already there; creates the target's folder. Never fails: every error is
-// dropped, and the copy goes through a temporary file.
+// dropped, and the copy goes through a temporary file (what killed copies left is for
+// copy_legacy_assets to remove).
 void copy_legacy_asset(const std::filesystem::path& root, const DownloadJob& job);
 
-// copy_legacy_asset for every job of the plan, in parallel.
+// copy_legacy_asset for every job of the plan, in parallel, after the temporaries of killed
+// copies whose owner no longer runs are removed below the legacy folders the plan copies to
+// (platform/temp_names.h).
 void copy_legacy_assets(const std::filesystem::path& root, const std::vector<DownloadJob>& plan);
 
 }  // namespace mirvane::install

@@ -58,10 +58,10 @@ StepResult install_game(const Config& config, GameEventEmitter* emitter, const I
   // 11. The files not in place, on the data-parallel pool.
   std::vector<DownloadJob> missing = timed(options, "11", "SHA-1 filter", [&] { return files_to_download(*plan); });
 
-  // 12. The downloads, after the temporary files of a killed run are gone from their folders;
-  // then the runtime's folders, execute bits and links.
+  // 12. The downloads, after the temporaries of killed runs are gone from their folders; then
+  // the runtime's folders, execute bits and links.
   timed(options, "12", "leftover temporary files", [&] {
-    remove_leftovers_before_downloads(config, runtime->folder, missing);
+    remove_leftovers_before_downloads(config, runtime->folder);
     return true;
   });
   if (auto r = timed(options, "12", "downloads", [&] { return download_files(ctx, std::move(missing)); }); !r)

@@ -41,9 +41,11 @@ using ProcessorsStep = std::function<StepResult(const InstallContext& ctx, metad
 // Step 14: creates `natives_dir` (missing or empty), then for each archive in list order (those
 // without a "path" skipped) fetches its "url" to its "path" in one attempt, checked against its
 // SHA-1 and size when the record gives them ("SingleDownloadProgress" per piece), and unpacks it
-// (archive::extract_natives) into a staging folder beside `natives_dir`, which is renamed onto
-// `natives_dir` once every archive is unpacked. The first failure ends the step and removes the
-// staging folder, leaving `natives_dir` empty.
+// (archive::extract_natives) into a staging folder of this process beside `natives_dir`
+// ("{name}.part-{pid}-{n}"), which is renamed onto `natives_dir` once every archive is unpacked;
+// when another launch has moved its own whole folder there first, that one is kept and this one
+// removed. The first failure ends the step and removes the staging folder, leaving `natives_dir`
+// as it was.
 StepResult fetch_and_extract_natives(const InstallContext& ctx, const std::filesystem::path& natives_dir,
                                      const std::vector<metadata::version_json::File>& archives);
 

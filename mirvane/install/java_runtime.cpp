@@ -2,10 +2,7 @@
 // links once its files are downloaded.
 #include "mirvane/install/java_runtime.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "mirvane/install/plan.h"
 #include "platform/checked_join.h"
 #include "platform/fs.h"
+#include "platform/temp_names.h"
 
 namespace mirvane::install {
 
@@ -77,8 +75,6 @@ std::optional<fs::path> resolve_links(const fs::path& path) {
   return done;
 }
 
-std::atomic<unsigned> link_counter{0};
-
 // Makes `link` a symbolic link to `target`, through a temporary link renamed over it.
 ostrel::Result<void, MirvaneError> place_link(const fs::path& link, const std::string& target) {
   std::error_code ec;
@@ -90,9 +86,11 @@ ostrel::Result<void, MirvaneError> place_link(const fs::path& link, const std::s
     return ostrel::fail(MirvaneError::io("cannot make link " + link.string() + ": a folder is in its place"));
   }
   if (auto r = ostrel::create_dir_all(link.parent_path()); !r) return ostrel::fail(MirvaneError::io(r.error().display()));
-  fs::path temp = link.parent_path() / ("." + link.filename().string() + ".link-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(link_counter.fetch_add(1)));
-  fs::create_symlink(target, temp, ec);
+  fs::path temp;
+  do {  // a name taken already is a leftover of an earlier process that had this one's id
+    temp = link.parent_path() / ostrel::temp_name(link.filename().native(), ostrel::TempKind::Link);
+    fs::create_symlink(target, temp, ec);
+  } while (ec == std::errc::file_exists);
   if (ec) return ostrel::fail(io("cannot make link " + link.string(), ec));
   fs::rename(temp, link, ec);
   if (ec) {

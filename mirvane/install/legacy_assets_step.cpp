@@ -5,6 +5,7 @@
 #include "mirvane/install/filter.h"
 #include "mirvane/install/plan.h"
 #include "platform/fs.h"
+#include "platform/temp_names.h"
 
 namespace mirvane::install {
 
@@ -21,10 +22,19 @@ void copy_legacy_asset(const std::filesystem::path& root, const DownloadJob& job
   }
   auto bytes = ostrel::read_file(job.spec.dest);
   if (!bytes) return;
-  (void)ostrel::write_file_atomic(to, *bytes);
+  (void)ostrel::write_file_atomic(to, *bytes, ostrel::Leftovers::LeaveToCaller);
 }
 
 void copy_legacy_assets(const std::filesystem::path& root, const std::vector<DownloadJob>& plan) {
+  bool virtual_copies = false, resource_copies = false;
+  for (const DownloadJob& job : plan) {
+    if (job.kind.type != DownloadKind::Type::Asset) continue;
+    virtual_copies = virtual_copies || job.kind.virtual_;
+    resource_copies = resource_copies || (!job.kind.virtual_ && job.kind.map_to_resources);
+  }
+  if (virtual_copies)
+    ostrel::remove_leftover_temporaries(root / "assets" / "virtual" / "legacy", ostrel::Depth::Below);
+  if (resource_copies) ostrel::remove_leftover_temporaries(root / "resources", ostrel::Depth::Below);
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, plan.size()), [&](const tbb::blocked_range<std::size_t>& r) {
     for (std::size_t i = r.begin(); i != r.end(); ++i) copy_legacy_asset(root, plan[i]);
   });

@@ -42,8 +42,10 @@ ostrel::Result<metadata::asset_index::AssetIndex, MirvaneError> obtain_asset_ind
                                                                         const metadata::version_json::VersionMeta& profile);
 
 // Step 7: root/"natives"/Config.version, created when it is not a folder; natives are needed
-// when it is empty. What killed runs of step 14 left beside it (its staging folders) is removed
-// first. IO when it cannot be created or listed.
+// when it is empty. What killed runs of step 14 left in root/"natives" (staging folders whose
+// owner no longer runs, and the staging folders of older launchers, which name no owner) is
+// removed first; a running launcher's staging folder stays. IO when it cannot be created or
+// listed.
 std::filesystem::path natives_dir(const Config& config);
 ostrel::Result<bool, MirvaneError> check_natives_folder(const InstallContext& ctx);
 
@@ -58,19 +60,11 @@ struct JavaRuntimeFiles {
 ostrel::Result<JavaRuntimeFiles, MirvaneError> fetch_java_runtime(const InstallContext& ctx,
                                                                   const metadata::version_json::VersionMeta& profile);
 
-// The staging folders of step 14 are named this prefix followed by six characters:
-// "{natives folder}.part-".
-std::filesystem::path natives_staging_prefix(const std::filesystem::path& natives_dir);
-
-// Before step 12: removes below `folder` (only in it unless `below`; links not followed) the
-// temporary files of a run that was killed: "{name}.part-{pid}-{n}" of the download engine and
-// ".{name}.link-{pid}-{n}" of the runtime's links, whose process no longer runs. Nothing else is
-// touched; failures are ignored.
-void remove_leftover_temp_files(const std::filesystem::path& folder, bool below);
-// remove_leftover_temp_files below the runtime folder, the libraries and the version folder, and
-// in the folder of each asset object still to fetch.
-void remove_leftovers_before_downloads(const Config& config, const std::filesystem::path& runtime_folder,
-                                       const std::vector<DownloadJob>& missing);
+// Before step 12: removes what killed runs left below the folders that the install's downloads
+// and documents go to (the version folder, the asset indexes and objects, the libraries, the
+// runtime folder): every temporary whose owner no longer runs (platform/temp_names.h). A running
+// launcher's temporaries stay; nothing else is touched; failures are ignored.
+void remove_leftovers_before_downloads(const Config& config, const std::filesystem::path& runtime_folder);
 
 // Step 12: every job through the download engine (at most options.downloads.max_in_flight at
 // once, retries, checks), "MultipleDownloadProgress" for each finished file and

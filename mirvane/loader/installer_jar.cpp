@@ -5,6 +5,7 @@
 #include "mirvane/net/download.h"
 #include "mirvane/net/http.h"
 #include "platform/fs.h"
+#include "platform/temp_names.h"
 
 namespace mirvane::loader {
 
@@ -106,6 +107,8 @@ ostrel::Result<void, MirvaneError> ensure_installer_jar(const std::string& url, 
                                                         const InstallerDownloadOptions& options) {
   auto sha1 = fetch_published_sha1(url, client, options);
   if (!sha1) return ostrel::fail(std::move(sha1).error());
+  // The temporary folder is shared: only this jar's own temporaries are looked at.
+  ostrel::remove_leftover_temporaries(jar.parent_path(), ostrel::Depth::Here, jar.filename().native());
   if (trusted_jar(jar, *sha1)) return {};
 
   net::DownloadSpec spec;

@@ -53,8 +53,9 @@ struct InstallerDownloadOptions {
 // Makes sure `jar` holds the installer published at `url`:
 // 1. fetches the published SHA-1 ("{url}.sha1": 40 hexadecimal digits, optionally followed by
 //    white space and more text);
-// 2. keeps an existing jar only when it is a regular file (not a link) owned by this user that
-//    no other user may write, and its SHA-1 is the published one (no event then);
+// 2. removes the temporaries of `jar` that killed runs left beside it (platform/temp_names.h),
+//    then keeps an existing jar only when it is a regular file (not a link) owned by this user
+//    that no other user may write, and its SHA-1 is the published one (no event then);
 // 3. otherwise downloads `url` in one attempt to a temporary name beside `jar`, emitting
 //    "SingleDownloadProgress" {jar path, bytes so far, content length or 0} after each piece,
 //    checks the SHA-1 and renames the file onto `jar` (replacing what was there).

@@ -8,6 +8,7 @@
 #include "mirvane/install/config.h"
 #include "platform/checked_join.h"
 #include "platform/fs.h"
+#include "platform/temp_names.h"
 #include "platform/utf8.h"
 
 namespace mirvane::loader {
@@ -167,6 +168,7 @@ install::MergeResult merge_installer(const InstallerFlavor& flavor, std::string_
                             const InstallerDownloadOptions& download) {
   auto files = installer_files(flavor, loader_version, config, temp_folder);
   if (!files) return ostrel::fail(std::move(files).error());
+  ostrel::remove_leftover_temporaries(files->installer_json.parent_path(), ostrel::Depth::Here);
   const std::string url = installer_url(flavor, config.endpoints,
                                         flavor.installer_by_version_id ? files->version_id : std::string(loader_version));
 

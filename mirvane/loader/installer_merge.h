@@ -88,9 +88,10 @@ ostrel::Result<InstallerFiles, MirvaneError> installer_files(const InstallerFlav
                                                              const install::Config& config,
                                                              const std::filesystem::path& temp_folder);
 
-// The whole merge: each cached document read when it is a file that reads, otherwise taken from
-// the installer jar (fetched and verified first) and read (a copy that then does not read fails
-// with its kind and "{file}: {reader's text}"); the jar made sure of before the data
+// The whole merge: the temporaries that killed runs left in the cached documents' folder removed
+// (platform/temp_names.h); each cached document read when it is a file that reads, otherwise
+// taken from the installer jar (fetched and verified first) and read (a copy that then does not
+// read fails with its kind and "{file}: {reader's text}"); the jar made sure of before the data
 // files; the data files; the Maven tree "maven" unpacked into the libraries folder (its failure
 // ignored); then merge_installer_documents. Errors of the steps pass unchanged.
 install::MergeResult merge_installer(const InstallerFlavor& flavor, std::string_view loader_version,

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/io_error.h"
+#include "platform/temp_names.h"
 
 namespace mirvane::modpack {
 
@@ -40,6 +41,13 @@ bool is_file_like(const fs::directory_entry& entry, const fs::file_status& own) 
   return !ec && fs::is_regular_file(target);
 }
 
+// Whether `name` is a temporary of a launcher that still runs (a second sync's download under
+// way, platform/temp_names.h): not this walk's to remove, nor to mention.
+bool running_owners_temp(const std::string& name) {
+  const auto parts = ostrel::parse_temp_name(name);
+  return parts && ostrel::process_runs(parts->owner);
+}
+
 ostrel::Result<void, MirvaneError> walk(const fs::path& folder, std::vector<std::string>& components,
                                        const TrackedPaths& tracked, const SyncEvents& events) {
   std::error_code ec;
@@ -54,7 +62,7 @@ ostrel::Result<void, MirvaneError> walk(const fs::path& folder, std::vector<std:
     if (fs::is_directory(own)) {
       auto inner = walk(entry.path(), components, tracked, events);
       if (!inner) return inner;
-    } else if (is_file_like(entry, own) && !tracked.contains(components)) {
+    } else if (is_file_like(entry, own) && !tracked.contains(components) && !running_owners_temp(components.back())) {
       const std::string relative = backslash_joined(components);
       events.line(LogLevel::Info, "Removing untracked file: " + relative);
       std::error_code rm;

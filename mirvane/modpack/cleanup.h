@@ -27,7 +27,9 @@ class TrackedPaths {
 
 // Walks `folder` (a folder under `instance_dir`) and deletes every file, or link to a file, whose
 // path relative to `instance_dir` is not tracked. Sub-folders are walked; links to folders,
-// other special entries and the folders themselves are kept. Each removal is logged as
+// other special entries and the folders themselves are kept, and so is, without a line, the
+// temporary of a launcher that still runs (a second sync's file under way, platform/temp_names.h;
+// one whose owner is gone is an untracked file like any other). Each removal is logged as
 // "Removing untracked file: {relative path with '\' separators}"; a deletion that fails is
 // logged as "[WARN] Failed to remove {relative path}: {system text}" and the walk goes on.
 // The first listing failure ends the walk and is answered with its system text (IO).

@@ -1,15 +1,14 @@
 #include "mirvane/net/file_sink.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <span>
 
 #include "mirvane/core/digest.h"
 #include "platform/fs.h"
 #include "platform/io_error.h"
+#include "platform/temp_names.h"
 
 namespace mirvane::net {
 
@@ -18,8 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 MirvaneError io_error(int code) { return MirvaneError::io(ostrel::io_error_from_code(code).display()); }
-
-std::atomic<std::uint64_t> next_temp_number{0};
 
 }  // namespace
 
@@ -92,18 +89,10 @@ ostrel::Result<FileSink, MirvaneError> FileSink::open(const fs::path& dest, File
     auto made = ostrel::create_dir_all(parent);
     if (!made) return ostrel::fail(MirvaneError::io(made.error().display()));
   }
-  std::string base = dest.filename().string() + ".part-" + std::to_string(::getpid()) + "-";
-  for (;;) {
-    fs::path temp = dest;
-    temp.replace_filename(base + std::to_string(next_temp_number.fetch_add(1)));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      state->fd = fd;
-      state->temp = std::move(temp);
-      break;
-    }
-    if (errno != EEXIST) return ostrel::fail(io_error(errno));
-  }
+  auto temp = ostrel::create_temp_file(dest, ostrel::TempKind::Part);
+  if (!temp) return ostrel::fail(MirvaneError::io(temp.error().display()));
+  state->fd = temp->fd;
+  state->temp = std::move(temp->path);
   return FileSink(std::move(state));
 }
 

@@ -29,8 +29,9 @@ struct FileChecks {
 class FileSink {
  public:
   // Creates the missing parent folders of `dest` and the temporary file
-  // "{dest file name}.part-{process id}-{n}" beside it; `checks` are what `finish` compares
-  // (only the hashes asked for are computed). IO with the system's text on failure.
+  // "{dest file name}.part-{process id}-{n}" beside it (platform/temp_names.h); `checks` are
+  // what `finish` compares (only the hashes asked for are computed). IO with the system's text
+  // on failure.
   static ostrel::Result<FileSink, MirvaneError> open(const std::filesystem::path& dest, FileChecks checks = {});
 
   FileSink(FileSink&&) noexcept;

@@ -48,6 +48,39 @@ void Traffic::end() {
   if (in_flight_ > 0) --in_flight_;
 }
 
+// ---- Gate ----
+
+void Gate::open() {
+  {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool Gate::wait_for_arrivals(std::size_t count, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return arrivals_ >= count; });
+}
+
+std::size_t Gate::arrivals() const {
+  std::lock_guard lock(mutex_);
+  return arrivals_;
+}
+
+void Gate::arrive() {
+  {
+    std::lock_guard lock(mutex_);
+    ++arrivals_;
+  }
+  changed_.notify_all();
+}
+
+bool Gate::wait_open(std::chrono::milliseconds step) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, step, [&] { return open_; });
+}
+
 namespace {
 
 constexpr std::size_t kThreads = 64;
@@ -230,6 +263,14 @@ void FakeServer::Impl::handle(const httplib::Request& req, httplib::Response& re
   std::optional<Fault> fault = take_fault(req.path);
   if (fault && fault->kind == Fault::Kind::Delay && fault->duration.count() > 0) {
     if (!wait(fault->duration, find_socket(req.local_port, req.remote_port))) return;
+    fault.reset();
+  }
+  if (fault && fault->kind == Fault::Kind::Hold && fault->gate) {
+    const int fd = find_socket(req.local_port, req.remote_port);
+    fault->gate->arrive();
+    while (!fault->gate->wait_open(std::chrono::milliseconds(20))) {
+      if (stopped() || peer_gone(fd)) return;
+    }
     fault.reset();
   }
   if (fault && fault->kind == Fault::Kind::Drop && !fault->bytes) {

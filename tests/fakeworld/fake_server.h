@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,31 @@
 #include <httplib.h>
 
 namespace fakeworld {
+
+// Where Hold faults keep their requests until a test lets them go, so that the test can act at a
+// known point of a client's work (another client runs while this one waits for its answer).
+// Thread-safe; shared by the faults and the test.
+class Gate {
+ public:
+  // Lets every request held now or later through.
+  void open();
+  // Waits until `count` requests in all have reached the gate, at most `limit` (a guard against a
+  // test that hangs, not a measure); false when fewer came.
+  bool wait_for_arrivals(std::size_t count, std::chrono::milliseconds limit);
+  // Requests that have reached the gate so far.
+  std::size_t arrivals() const;
+
+  // For FakeServer: a request arrives; waits until the gate opens or `step` passes, whichever
+  // comes first, and tells whether it is open.
+  void arrive();
+  bool wait_open(std::chrono::milliseconds step);
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t arrivals_ = 0;
+  bool open_ = false;
+};
 
 // What a fault does to a request, instead of (or on the way to) the normal answer.
 struct Fault {
@@ -35,23 +61,27 @@ struct Fault {
                 // bytes when it is empty) until the client goes away or the server stops. With
                 // `bytes` none it is sent chunked, without Content-Length; otherwise the head
                 // declares Content-Length `bytes` (a length the body may never reach)
+    Hold,       // send nothing until `gate` opens, then the normal answer (nothing at all when
+                // the client goes away or the server stops first)
   };
   Kind kind = Kind::Status;
   int status = 500;
   std::chrono::milliseconds duration{0};
   std::optional<std::size_t> bytes;
+  std::shared_ptr<Gate> gate;
 
-  static Fault error_status(int status) { return {Kind::Status, status, {}, {}}; }
+  static Fault error_status(int status) { return {Kind::Status, status, {}, {}, {}}; }
   static Fault stall(std::chrono::milliseconds duration = std::chrono::milliseconds{0}) {
-    return {Kind::Stall, 0, duration, {}};
+    return {Kind::Stall, 0, duration, {}, {}};
   }
-  static Fault delay(std::chrono::milliseconds duration) { return {Kind::Delay, 0, duration, {}}; }
-  static Fault drop() { return {Kind::Drop, 0, {}, {}}; }
-  static Fault drop_after(std::size_t body_bytes) { return {Kind::Drop, 0, {}, body_bytes}; }
-  static Fault corrupt() { return {Kind::Corrupt, 0, {}, {}}; }
-  static Fault corrupt_at(std::size_t offset) { return {Kind::Corrupt, 0, {}, offset}; }
-  static Fault endless() { return {Kind::Endless, 0, {}, {}}; }
-  static Fault endless_declaring(std::size_t content_length) { return {Kind::Endless, 0, {}, content_length}; }
+  static Fault delay(std::chrono::milliseconds duration) { return {Kind::Delay, 0, duration, {}, {}}; }
+  static Fault drop() { return {Kind::Drop, 0, {}, {}, {}}; }
+  static Fault drop_after(std::size_t body_bytes) { return {Kind::Drop, 0, {}, body_bytes, {}}; }
+  static Fault corrupt() { return {Kind::Corrupt, 0, {}, {}, {}}; }
+  static Fault corrupt_at(std::size_t offset) { return {Kind::Corrupt, 0, {}, offset, {}}; }
+  static Fault endless() { return {Kind::Endless, 0, {}, {}, {}}; }
+  static Fault endless_declaring(std::size_t content_length) { return {Kind::Endless, 0, {}, content_length, {}}; }
+  static Fault hold(std::shared_ptr<Gate> gate) { return {Kind::Hold, 0, {}, {}, std::move(gate)}; }
 };
 
 // Request counters that several servers may share (a World's four servers share one), so that

@@ -16,6 +16,7 @@
 #include "mirvane/net/http.h"
 #include "support.h"
 #include "tests/fakeworld/fakeworld.h"
+#include "tests/support/owners.h"
 
 namespace {
 
@@ -321,10 +322,25 @@ TEST_F(InstallWorld, LegacyAssetsAreCopiedUnderTheirNames) {
     Config conf = config();
     conf.root_dir = tmp.path();
     ASSERT_TRUE(install(conf));
+    std::vector<fs::path> copies;
     for (const auto& f : world().planned_files()) {
       if (f.kind != fakeworld::FileKind::Asset) continue;
       EXPECT_EQ(*mirvane::file_sha1(tmp.path() / c.folder / f.name), f.sha1) << f.name;
+      copies.push_back(tmp.path() / c.folder / f.name);
     }
+
+    // A killed copy's temporary beside a copy in place goes with the next install; one of a
+    // launcher at work stays.
+    ASSERT_FALSE(copies.empty());
+    ostrel::testing::RunningOwner other;
+    auto temporary = [&](const std::string& owner) {
+      return copies.front().parent_path() / ("." + copies.front().filename().string() + ".tmp-" + owner + "-0");
+    };
+    install_test::write_file(temporary(ostrel::testing::kDeadOwner), "half");
+    install_test::write_file(temporary(other.pid()), "half");
+    ASSERT_TRUE(install(conf));
+    EXPECT_FALSE(fs::exists(temporary(ostrel::testing::kDeadOwner)));
+    EXPECT_TRUE(fs::exists(temporary(other.pid())));
   }
 }
 
@@ -473,6 +489,63 @@ TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
   }
 }
 
+// Two launches at once on one root: while the first waits for its second native archive (the
+// first one unpacked into its staging folder), a second launch runs; both end with the whole
+// natives folder, whichever moves it into place.
+TEST_F(InstallWorld, TwoLaunchesAtOnceEndWithAWholeNativesFolder) {
+  fakeworld::WorldOptions wo;
+  wo.second_natives_library = true;
+  make_world(wo);
+  const auto archives = world().native_archives();
+  ASSERT_EQ(archives.size(), 2u);
+  const std::string second_archive = archives[1].url.substr(world().libraries().base_url().size());
+  const fs::path natives = root() / "natives/1.21.1";
+  auto unpacked = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(natives, ec))
+      if (e.path().filename() != "META-INF") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  auto beside = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root() / "natives")) names.push_back(e.path().filename().string());
+    return names;
+  };
+  const std::vector<std::string> both = {"libjinput-linux64.so", "liblwjgl64.so"};
+  InstallOptions no_natives = options();
+  no_natives.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::metadata::version_json::File>&) {
+    return StepResult{};
+  };
+  ASSERT_TRUE(install_game(config(), nullptr, no_natives));  // every other file in place
+
+  struct Case {
+    const char* name;
+    InstallOptions second;
+  };
+  const Case cases[] = {
+      {"the second launch stops before its natives step", no_natives},
+      {"the second launch unpacks the natives too, and first", options()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(natives);
+    auto gate = std::make_shared<fakeworld::Gate>();
+    world().libraries().set_fault(second_archive, fakeworld::Fault::hold(gate), 1);
+    auto first = std::async(std::launch::async, [&] { return install(); });
+    const bool held = gate->wait_for_arrivals(1, std::chrono::seconds(60));
+    auto second = install_game(config(), nullptr, c.second);
+    gate->open();
+    auto first_result = first.get();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(second) << second.error().display();
+    ASSERT_TRUE(first_result) << first_result.error().display();
+    EXPECT_EQ(unpacked(), both);
+    EXPECT_EQ(beside(), std::vector<std::string>{"1.21.1"});
+  }
+}
+
 TEST_F(InstallWorld, MetadataFailures) {
   {
     Config c = config();
@@ -585,27 +658,47 @@ TEST_F(InstallWorld, AssetIndexUnlikeTheProfileSaysIsRefused) {
   ASSERT_TRUE(install());
 }
 
+// What killed runs left in the folders the install writes goes, also beside files that are in
+// place; what a launcher at work holds (this one or another) stays.
 TEST_F(InstallWorld, LeftoverTemporaryFilesOfAKilledRunAreRemoved) {
   ASSERT_TRUE(install());
-  const std::string dead = "999999999";  // above any process id the system gives
+  ostrel::testing::RunningOwner other;
+  const std::string dead = ostrel::testing::kDeadOwner;
   const std::string alive = std::to_string(::getpid());
   // The killed run was fetching an asset object: it is missing, its temporary file left beside.
-  const auto planned = world().planned_files();
-  const fs::path object = on_disk(*std::find_if(planned.begin(), planned.end(),
-                                                [](auto& f) { return f.kind == fakeworld::FileKind::Asset; }));
-  fs::remove(object);
+  // Another one it had fetched already, in another folder.
+  std::vector<fs::path> objects;
+  for (const auto& f : world().planned_files())
+    if (f.kind == fakeworld::FileKind::Asset) objects.push_back(on_disk(f));
+  const fs::path missing = objects.front();
+  const auto other_folder = std::find_if(objects.begin(), objects.end(),
+                                         [&](const fs::path& o) { return o.parent_path() != missing.parent_path(); });
+  ASSERT_NE(other_folder, objects.end());
+  const fs::path present = *other_folder;
+  fs::remove(missing);
+  const fs::path index = root() / "assets/indexes" / (world().asset_index_id() + ".json");
+  auto beside = [](const fs::path& file, const std::string& suffix) {
+    return file.parent_path() / (file.filename().string() + suffix);
+  };
   const fs::path leftovers[] = {
       runtime_folder() / ("bin/java.part-" + dead + "-0"),
       root() / "libraries/org/lwjgl" / ("lwjgl.jar.part-" + dead + "-12"),
-      object.parent_path() / (object.filename().string() + ".part-" + dead + "-3"),
+      beside(missing, ".part-" + dead + "-3"),
+      beside(present, ".part-" + dead + "-4"),
       config().version_dir() / ("1.21.1.jar.part-" + dead + "-1"),
+      config().version_dir() / (".1.21.1.json.tmp-" + dead + "-5"),
+      index.parent_path() / ("." + index.filename().string() + ".tmp-" + dead + "-6"),
+      root() / "natives" / ("1.21.1.part-" + dead + "-7") / "liblwjgl64.so",
   };
   const fs::path kept[] = {
-      runtime_folder() / ("bin/java.part-" + alive + "-0"),  // a run that is still under way
-      runtime_folder() / ("bin/notes.part-" + dead),
+      runtime_folder() / ("bin/java.part-" + alive + "-0"),  // runs that are still under way
+      beside(present, ".part-" + other.pid() + "-0"),
+      config().version_dir() / (".1.21.1.json.tmp-" + other.pid() + "-1"),
+      root() / "natives" / ("1.21.1.part-" + other.pid() + "-2") / "liblwjgl64.so",
+      runtime_folder() / ("bin/notes.part-" + dead),  // not temporary names
       runtime_folder() / ("bin/notes.part-" + dead + "-1.txt"),
       runtime_folder() / "bin/notes.part-x-1",
-      root() / ("elsewhere.part-" + dead + "-0"),
+      root() / ("elsewhere.part-" + dead + "-0"),  // not in a folder the install writes
   };
   for (const auto& f : leftovers) install_test::write_file(f, "partial");
   for (const auto& f : kept) install_test::write_file(f, "keep");
@@ -615,6 +708,7 @@ TEST_F(InstallWorld, LeftoverTemporaryFilesOfAKilledRunAreRemoved) {
   auto r = install();
   ASSERT_TRUE(r) << r.error().display();
   for (const auto& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
+  EXPECT_FALSE(fs::exists(leftovers[std::size(leftovers) - 1].parent_path()));
   for (const auto& f : kept) EXPECT_EQ(install_test::read_file(f), "keep") << f;
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }

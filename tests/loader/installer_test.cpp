@@ -16,6 +16,7 @@
 #include "tests/archive/zip_writer.h"
 #include "tests/fakeworld/fixtures.h"
 #include "tests/fakeworld/neoforge_maven.h"
+#include "tests/support/owners.h"
 
 namespace {
 
@@ -155,6 +156,30 @@ TEST_F(InstallerMergeWorld, DamagedCachedDocumentsAreTakenFromTheJarAgain) {
     ASSERT_TRUE(again) << again.error().display();
     EXPECT_EQ(read_file(copy), good);
   }
+}
+
+// What killed merges left beside the jar in the shared temporary folder and beside the cached
+// documents goes; another launcher's work under way, and other programs' files, stay.
+TEST_F(InstallerMergeWorld, LeftoversOfKilledMergesAreRemoved) {
+  ASSERT_TRUE(merge());
+  ostrel::testing::RunningOwner other;
+  const std::string dead = ostrel::testing::kDeadOwner;
+  const std::string jar_name = jar().filename().string();
+  const fs::path leftovers[] = {
+      temp() / (jar_name + ".part-" + dead + "-0"),
+      cache() / (std::string("installer-") + kId + ".json.part-" + dead + "-1"),
+  };
+  const fs::path kept[] = {
+      temp() / (jar_name + ".part-" + other.pid() + "-2"),
+      temp() / ("someone-else.jar.part-" + dead + "-3"),  // the folder is shared: not the jar's
+      cache() / (std::string("version-") + kId + ".json.part-" + other.pid() + "-4"),
+  };
+  for (const auto& f : leftovers) write_file(f, "half");
+  for (const auto& f : kept) write_file(f, "keep");
+  auto again = merge();
+  ASSERT_TRUE(again) << again.error().display();
+  for (const auto& f : leftovers) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const auto& f : kept) EXPECT_EQ(read_file(f), "keep") << f;
 }
 
 TEST_F(InstallerMergeWorld, JarsNotToTrustAreReplaced) {

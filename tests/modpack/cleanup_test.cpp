@@ -12,6 +12,7 @@
 #include "mirvane/modpack/cleanup.h"
 #include "tests/fakeworld/fixtures.h"
 #include "tests/modpack/recorder.h"
+#include "tests/support/owners.h"
 
 namespace {
 
@@ -108,6 +109,28 @@ TEST(CleanManagedFolders, RemovesUntrackedFilesOnly) {
                                       "INFO Removing untracked file: mods\\link-to-file.jar",
                                       "INFO Removing untracked file: emotes\\e.json"}));
   EXPECT_TRUE(rec.progress.empty());
+}
+
+// A second sync's download under way (its owner runs) is neither removed nor mentioned; what a
+// killed sync left is an untracked file like any other.
+TEST(CleanManagedFolders, TemporariesOfARunningLauncherStay) {
+  fakeworld::TempFolder tmp("modpack-clean-");
+  const fs::path instance = tmp.path() / "instance";
+  ostrel::testing::RunningOwner other;
+  const std::string self = std::to_string(::getpid()), dead = ostrel::testing::kDeadOwner;
+  const std::vector<std::string> running = {"mods/x.jar.part-" + self + "-0", "mods/sub/y.jar.part-" + other.pid() + "-7",
+                                            "emotes/.z.json.tmp-" + other.pid() + "-1"};
+  for (const auto& f : running) fakeworld::write_file(instance / f, "under way");
+  fakeworld::write_file(instance / "mods" / ("x.jar.part-" + dead + "-3"), "left by a killed sync");
+
+  modpack_test::Recorder rec;
+  clean_managed_folders(instance, TrackedPaths(manifest_of({"mods/x.jar"})), rec.events());
+  EXPECT_EQ(tree(instance), sorted(running));
+  EXPECT_EQ(rec.lines, (std::vector<std::string>{
+                           "INFO Scanning mods for untracked files...",
+                           "INFO Removing untracked file: mods\\x.jar.part-" + dead + "-3",
+                           "INFO Scanning emotes for untracked files...",
+                       }));
 }
 
 TEST(CleanManagedFolders, MissingAndLinkedFoldersAreLeftAlone) {

@@ -10,6 +10,7 @@
 #include "platform/known_folder.h"
 #include "platform/system_info.h"
 #include "platform/utf8.h"
+#include "tests/support/owners.h"
 #include "tests/support/temp_home.h"
 
 namespace ostrel {
@@ -90,6 +91,27 @@ TEST(WriteFileAtomicTest, ReplacesWholeFileAndLeavesNoTemporaryBehind) {
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"settings.json", "sub"}));
+}
+
+// A killed writer's temporary of the same file goes with the next write; others stay.
+TEST(WriteFileAtomicTest, RemovesWhatKilledWritersOfTheSameFileLeft) {
+  TempHome t;
+  testing::RunningOwner other;
+  const fs::path dir = t.base();
+  const std::string dead = testing::kDeadOwner;
+  const std::vector<std::string> left = {".settings.json.tmp-" + dead + "-3", ".settings.json.tmp-" + dead + "-4"};
+  const std::vector<std::string> kept = {
+      ".settings.json.tmp-" + other.pid() + "-0",  // a writer at work
+      ".other.json.tmp-" + dead + "-1",            // another file's
+      "settings.json.tmp-" + dead + "-1",          // not a temporary name
+  };
+  for (const auto& f : left) write_raw(dir / f, "half");
+  for (const auto& f : kept) write_raw(dir / f, "keep");
+
+  ASSERT_TRUE(write_file_atomic(dir / "settings.json", "new").ok());
+  EXPECT_EQ(read_raw(dir / "settings.json"), "new");
+  for (const auto& f : left) EXPECT_FALSE(fs::exists(dir / f)) << f;
+  for (const auto& f : kept) EXPECT_EQ(read_raw(dir / f), "keep") << f;
 }
 
 TEST(ReadFileTest, TextMustBeUtf8AndFoldersAreNotFiles) {
