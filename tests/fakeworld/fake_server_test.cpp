@@ -179,6 +179,32 @@ TEST(FakeServer, FailFirstKThenServeCountsPerPathUnderAPrefix) {
   EXPECT_EQ(server.requests("/lib/a.jar"), 6u);
 }
 
+// A held request gets nothing until the test opens the gate, then its normal answer; with a
+// count, later requests pass at once.
+TEST(FakeServer, HeldRequestsWaitForTheGate) {
+  FakeServer server;
+  server.serve("/f", "data");
+  auto gate = std::make_shared<Gate>();
+  server.set_fault("/f", Fault::hold(gate), 1);
+  Fetched held;
+  std::atomic<bool> answered{false};
+  std::thread client([&] {
+    held = fetch(server.url("/f"), 20000);
+    answered = true;
+  });
+  const bool arrived = gate->wait_for_arrivals(1, 20s);
+  const std::string second = fetch(server.url("/f")).body;  // the second request is not held
+  const bool early = answered;
+  gate->open();
+  client.join();
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(second, "data");
+  EXPECT_FALSE(early) << "answered before the gate opened";
+  EXPECT_EQ(held.status, 200);
+  EXPECT_EQ(held.body, "data");
+  EXPECT_EQ(gate->arrivals(), 1u);
+}
+
 TEST(FakeServer, StalledAnswersEndWhenTheServerStops) {
   auto server = std::make_unique<FakeServer>();
   server->serve("/f", "data");
