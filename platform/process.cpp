@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string_view>
+
+#include "platform/own_environment.h"
 
 extern char** environ;
 
@@ -54,6 +59,22 @@ struct SpawnAttrs {
   }
 };
 
+// The program's environment without the variables it set for itself only: the entries point into
+// `environ`, so they hold while nobody changes the environment.
+std::vector<char*> child_environment() {
+  const std::vector<std::string> own = own_environment_names();
+  std::vector<char*> env;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string_view e(*entry);
+    bool is_own = std::any_of(own.begin(), own.end(), [&](const std::string& name) {
+      return e.size() > name.size() && e.starts_with(name) && e[name.size()] == '=';
+    });
+    if (!is_own) env.push_back(*entry);
+  }
+  env.push_back(nullptr);
+  return env;
+}
+
 }  // namespace
 
 Result<ChildProcess, IoError> spawn_process(const SpawnOptions& options) {
@@ -99,8 +120,9 @@ Result<ChildProcess, IoError> spawn_process(const SpawnOptions& options) {
   for (auto& a : argv_store) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  std::vector<char*> env = child_environment();
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &s.actions, &s.attr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &s.actions, &s.attr, argv.data(), env.data());
   if (rc != 0) return fail(io_error_from_code(rc));
   return ChildProcess(pid, std::move(out_read), std::move(err_read));
 }

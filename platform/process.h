@@ -1,6 +1,7 @@
 // Child processes: started from an argument vector (never through a shell), with close-on-exec
-// pipes for the output the caller wants to read, and the default handling of every signal
-// restored in the child (the launcher itself ignores SIGPIPE).
+// pipes for the output the caller wants to read, the default handling of every signal restored in
+// the child (the launcher itself ignores SIGPIPE), and the launcher's environment without the
+// variables it set for itself only (own_environment.h).
 #pragma once
 
 #include <filesystem>

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/own_environment.h"
 #include "shell/shell_handle.h"
 #include "shell/gobject_ptr.h"
 #include "shell/scheme.h"
@@ -80,7 +81,9 @@ WebKitWebContext* make_web_context(Shell& shell) {
 }
 
 // The environment WebKit reads when it starts, in this process and in the WebKit processes, which
-// inherit it. A value set from outside stays.
+// inherit it. A value set from outside stays. These are the program's own settings: the programs it
+// starts for the player (the game, the installer's processors, the browser) do not get them, unless
+// the player set them.
 // - The pages' scripts run in the script engine's interpreter, without its JIT compilers. The
 //   front end is small and mostly waits: compiled code and the profiles kept to compile it cost the
 //   web process 10-14 MB from the first screen on, and more after a burst of game lines, for no
@@ -90,8 +93,8 @@ WebKitWebContext* make_web_context(Shell& shell) {
 //   (windows.cpp). Left on, it costs this process about 3 MB; the sign-in window, the only other
 //   view, draws without layers too.
 void set_web_engine_environment() {
-  g_setenv("JSC_useJIT", "false", FALSE);
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  set_own_environment("JSC_useJIT", "false");
+  set_own_environment("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
 }
 
 void on_startup(GApplication*, gpointer data) {

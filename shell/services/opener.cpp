@@ -1,5 +1,6 @@
 // plugin:opener: opens an address with the system's default handler, within the opener's URL scope.
 #include "mirvane/json/json.h"
+#include "platform/own_environment.h"
 #include "shell/gobject_ptr.h"
 #include "shell/uri_checks.h"
 #include "mirvane/json/writer.h"
@@ -8,8 +9,11 @@
 namespace ostrel::shell::services {
 
 std::optional<std::string> open_with_system(const std::string& uri) {
+  // The handler starts with the player's environment: without what the program set for itself.
+  GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+  for (const std::string& name : own_environment_names()) g_app_launch_context_unsetenv(context.get(), name.c_str());
   GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &raw)) return std::nullopt;
   GErrorPtr err(raw);
   return err ? std::string(err->message) : std::string("failed to open");
 }

@@ -55,7 +55,8 @@ void after_events(View& view, std::function<void()> answer);
 // page before it are dropped.
 void new_page(View& view);
 
-// Opens `uri` with the system's default handler; an error text on failure.
+// Opens `uri` with the system's default handler, started without the variables the program set
+// for itself only (platform/own_environment.h); an error text on failure.
 std::optional<std::string> open_with_system(const std::string& uri);
 
 // "true" or "false".

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/fs.h"
 #include "platform/known_folder.h"
+#include "platform/own_environment.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/utf8.h"
 #include "tests/support/owners.h"
@@ -162,6 +165,43 @@ TEST(KnownFolderTest, TempFolderFromTmpdir) {
   ::unsetenv("TMPDIR");
   EXPECT_EQ(temp_dir(), fs::path("/tmp"));
   if (saved) ::setenv("TMPDIR", saved->c_str(), 1);
+}
+
+// The program's own settings for its web engine stay in its own process: a child (the game, a
+// processor) starts with the environment the program was started with, the player's values in it.
+TEST(OwnEnvironmentTest, ChildrenGetThePlayersVariablesButNotTheProgramsOwn) {
+  const char* names[] = {"JSC_useJIT", "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DISABLE_DMABUF_RENDERER_X",
+                         "OSTREL_CHILD_MARK"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* n : names) saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+  // The player started the program with JSC_useJIT=true and no WEBKIT_DISABLE_DMABUF_RENDERER.
+  ::setenv("JSC_useJIT", "true", 1);
+  ::unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+  ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER_X", "player", 1);
+  ::setenv("OSTREL_CHILD_MARK", "player", 1);
+
+  set_own_environment("JSC_useJIT", "false");
+  set_own_environment("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+  // The program itself (and the WebKit processes, which inherit its environment) sees both.
+  EXPECT_STREQ(std::getenv("JSC_useJIT"), "true");
+  EXPECT_STREQ(std::getenv("WEBKIT_DISABLE_DMABUF_RENDERER"), "1");
+  EXPECT_EQ(own_environment_names(), std::vector<std::string>{"WEBKIT_DISABLE_DMABUF_RENDERER"});
+
+  SpawnOptions o;
+  o.program = "/bin/sh";
+  o.args = {"-c", "env | grep -E '^(JSC_useJIT|WEBKIT_DISABLE_DMABUF_RENDERER|OSTREL_CHILD_MARK)' | sort"};
+  o.pipe_stdout = true;
+  auto child = spawn_process(o);
+  ASSERT_TRUE(child.ok()) << child.error().display();
+  auto output = collect_output(*child);
+  ASSERT_TRUE(output.ok()) << output.error().display();
+  EXPECT_EQ(output->out,
+            "JSC_useJIT=true\n"
+            "OSTREL_CHILD_MARK=player\n"
+            "WEBKIT_DISABLE_DMABUF_RENDERER_X=player\n");
+
+  for (std::size_t i = 0; i < saved.size(); ++i)
+    saved[i] ? ::setenv(names[i], saved[i]->c_str(), 1) : ::unsetenv(names[i]);
 }
 
 TEST(Utf8Test, ValidityAndLossyReplacement) {

@@ -1,9 +1,10 @@
 # Sourced by the window tests: a temporary folder $T (removed on exit) holding HOME and the XDG_*
 # folders, so WebKit and GLib leave nothing behind and find no installed browser (a fake URL
 # handler, registered in that folder's mimeapps.list, writes each address it is given to
-# $T/opened.txt); every outside service points at a closed loopback port, so no test reaches the
-# internet; NO_AT_BRIDGE=1 keeps the accessibility bus out of the program. The tests run the
-# program under `dbus-run-session -- xvfb-run`.
+# $T/opened.txt, and to $T/opened-env.txt with the web engine's two variables as it got them,
+# "unset" for one it did not get); every outside service points at a closed loopback port, so no
+# test reaches the internet; NO_AT_BRIDGE=1 keeps the accessibility bus out of the program. The
+# tests run the program under `dbus-run-session -- xvfb-run`.
 #
 # Helpers: fail <text> (prints the program's output and test lines, exits 1),
 # expect <name> <json> (the page's console line "TEST <name>=<json>" in $T/err.txt) and
@@ -39,10 +40,11 @@ for role in VERSION_META LAUNCHER_META ASSETS NEOFORGE_MAVEN FORGE_MAVEN FABRIC_
             MICROSOFT_LOGIN XBOX_USER_AUTH XSTS GAME_SERVICES MODPACK RELEASE_API; do
   export "OSTREL_${role}_URL=http://127.0.0.1:9"
 done
-unset WEBKIT_DISABLE_COMPOSITING_MODE WEBKIT_DISABLE_DMABUF_RENDERER
+unset WEBKIT_DISABLE_COMPOSITING_MODE WEBKIT_DISABLE_DMABUF_RENDERER JSC_useJIT
 
 cat > "$T/fake-open" <<EOS
 #!/bin/sh
+echo "\$1 JSC_useJIT=\${JSC_useJIT-unset} WEBKIT_DISABLE_DMABUF_RENDERER=\${WEBKIT_DISABLE_DMABUF_RENDERER-unset}" >> "$T/opened-env.txt"
 echo "\$1" >> "$T/opened.txt"
 EOS
 chmod +x "$T/fake-open"

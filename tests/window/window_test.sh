@@ -2,7 +2,9 @@
 # Window tests of the real program: window_test.sh <ostrel-launcher> <mode>
 #   bridge        start-up lines, rendered page (screenshot), bridge round trips from the page, the
 #                 bridge message (one JSON text per call: hostile messages such as a 10 MB typed
-#                 array or a name with a NUL inside answered promptly and exactly), close through
+#                 array or a name with a NUL inside answered promptly and exactly), the URL
+#                 handler started with the player's environment (the player's JSC_useJIT, not the
+#                 program's own WEBKIT_DISABLE_DMABUF_RENDERER), close through
 #                 "plugin:window|close" with exit status 0 (the front end asks get_root_dir as it
 #                 starts, so the launcher folder exists here and may exist in no-stdout; the
 #                 context-fail and threads modes check that the program itself makes nothing)
@@ -68,6 +70,9 @@ make_page_script page_checks.js "$PAGE_MODE" "s|__PICK_DIR__|$T/pick me|"
 
 cat > "$T/inner.sh" <<EOS
 #!/bin/bash
+# In the bridge mode the player set JSC_useJIT (to the program's own value, so the pages run as
+# always) and not WEBKIT_DISABLE_DMABUF_RENDERER, which the program sets for itself.
+[ "$MODE" = bridge ] && export JSC_useJIT=false
 xcompmgr >/dev/null 2>&1 &
 XC=\$!
 sleep 0.3
@@ -210,6 +215,12 @@ sleep 0.3
 sort "$T/opened.txt" > "$T/opened.sorted" 2>/dev/null
 [ "$(cat "$T/opened.sorted")" = "https://example.com/blank-link
 https://example.com/opened" ] || fail "handler got: $(cat "$T/opened.txt" 2>/dev/null)"
+# Each handler started with the player's environment: the player's JSC_useJIT, and not the
+# WEBKIT_DISABLE_DMABUF_RENDERER the program set for its own web engine.
+sort "$T/opened-env.txt" > "$T/opened-env.sorted" 2>/dev/null
+[ "$(cat "$T/opened-env.sorted")" = "https://example.com/blank-link JSC_useJIT=false WEBKIT_DISABLE_DMABUF_RENDERER=unset
+https://example.com/opened JSC_useJIT=false WEBKIT_DISABLE_DMABUF_RENDERER=unset" ] ||
+  fail "handler's environment: $(cat "$T/opened-env.txt" 2>/dev/null)"
 
 # The page rendered: many colours, the window centred (980x552 on 1280x800 puts it at 150,124),
 # its corners transparent (they show the root window's colour through the compositor).
