@@ -1,7 +1,8 @@
 // The launch sequence behind launch_ostrel: folders, the event bridge, the player's identity,
-// memory, the mod loader and the launch configuration; the install in up to three attempts;
+// memory, the mod loader and the launch configuration; the install in up to `attempts` attempts;
 // then the game started, recorded in the registry, announced ("minecraft-started") and watched.
-// Every step reports to the front end as a "logs" line ("[Launcher:Zund] ...").
+// The steps report to the front end as "logs" lines ("[Launcher:Zund] ..."), listed at
+// launch_minecraft.
 #pragma once
 
 #include <chrono>
@@ -46,8 +47,11 @@ struct LaunchOptions {
   std::chrono::milliseconds output_grace{2000};
 };
 
-// The options launch_ostrel runs with: the NeoForge loader, the install's native-library and
-// processor steps, `endpoints`.
+// The options launch_ostrel runs with: LaunchOptions' defaults with `endpoints` as the one
+// change. So: the game 1.21.1 with NeoForge 21.1.215, three install attempts 3 s apart, the
+// install's own download run and its native-library and processor steps, the folders from the
+// pointer file, the event bridge's standard-output lines through print_line, and 2 s of output
+// grace.
 LaunchOptions standard_launch_options(mirvane::Endpoints endpoints);
 
 // The player's identity: the account's when `auth_method` is exactly "microsoft" and an account
@@ -56,7 +60,8 @@ mirvane::install::AuthMethod choose_identity(const bridge::UserSettings& setting
 
 // The memory the player asked for: the larger of `allocated_ram` and 1 (1 for NaN).
 float memory_gigabytes(float allocated_ram);
-// That memory as the heap size: truncated toward zero, at most 65535 gigabytes.
+// That memory as the heap size: truncated toward zero, at most 65535 gigabytes. For values of
+// memory_gigabytes only (1 or more): for NaN, or -1 and below, the conversion is undefined.
 mirvane::install::Memory heap_size(float gigabytes);
 
 // Runs the sequence; returns once the game runs (or on the first failure, with the display text

@@ -115,6 +115,62 @@ export async function openPage(browser, url, setup = {}) {
   };
 }
 
+// The page's keyboard tab order as a player meets it: every stop from the start of the page to its
+// end (where the focus leaves the page), each as its role and accessible name, the way the browser
+// hands them to assistive technology, e.g. 'button "Sair"'. A stop met twice ends the walk too.
+export async function tabStops(page, limit = 40) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const stops = [];
+    let started = false;
+    for (let i = 0; i < limit; i++) {
+      await page.keyboard.press("Tab");
+      const where = await page.evaluate((mark) => {
+        const el = document.activeElement;
+        if (!el || el === document.body) return "outside";
+        if (el.__tabStopSeen) return "again";
+        if (mark) el.__tabStopSeen = true;
+        return "stop";
+      }, started);
+      if (where === "outside") {
+        if (started) break;
+        started = true;
+        continue;
+      }
+      if (where === "again") break;
+      if (!started) continue;
+      stops.push(await describeFocus(cdp));
+    }
+    await page.evaluate(() => document.querySelectorAll("*").forEach((el) => delete el.__tabStopSeen));
+    return stops;
+  } finally {
+    await cdp.detach();
+  }
+}
+
+async function describeFocus(cdp) {
+  const { result } = await cdp.send("Runtime.evaluate", { expression: "document.activeElement" });
+  const { nodes } = await cdp.send("Accessibility.getPartialAXTree", { objectId: result.objectId, fetchRelatives: false });
+  const node = nodes[0] ?? {};
+  const name = String(node.name?.value ?? "").replace(/\s+/g, " ").trim();
+  return `${node.role?.value ?? "none"} "${name.length > 40 ? name.slice(0, 40) + "…" : name}"`;
+}
+
+// Presses Tab until a stop named `name` (whatever its role) has the focus; answers its description.
+export async function tabTo(page, name, limit = 40) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    for (let i = 0; i < limit; i++) {
+      await page.keyboard.press("Tab");
+      const stop = await describeFocus(cdp);
+      if (stop.endsWith(` "${name}"`)) return stop;
+    }
+    throw new Error(`no tab stop named "${name}" in ${limit} presses of Tab`);
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // A screenshot of the whole window, checked for content: 980 by 552, a picture of many colours,
 // drawn in the middle and transparent in the very corners (the window's rounded edge). With
 // OSTREL_UI_SCREENSHOTS=<folder> it is also saved there as <name>.png.

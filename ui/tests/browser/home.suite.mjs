@@ -1,8 +1,8 @@
-// The home page: progress and console during a launch, the modpack update, the community link and
-// logging out.
+// The home page: progress and console during a launch, the modpack update, the community link,
+// logging out, and its keyboard stops.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { checkedScreenshot, openPage } from "./harness.mjs";
+import { checkedScreenshot, openPage, tabStops, tabTo } from "./harness.mjs";
 import { launcherAnswers, signedIn } from "./world.mjs";
 
 const play = (p) => p.page.locator("[data-action=play]");
@@ -135,6 +135,47 @@ export default function homeSuite(ctx) {
       const entry = JSON.parse(await p.entry());
       assert.deepEqual([entry.username, entry.authMethod, entry.microsoftAccount.username], ["OstrelPlayer", "offline", "Aurelia"]);
       assert.equal(new URL(p.page.url()).pathname, "/");
+      await p.close();
+    });
+
+    test("the keyboard meets each control once, by its name; the console that scrolls is a named region", async () => {
+      const p = await openPage(ctx.browser, ctx.origin + "/home", {
+        answers: launcherAnswers({ check_manifest_update: true }),
+        ...signedIn({ developer_mode: true, launcher_logs: true }),
+      });
+      await p.page.locator("[data-action=update]").waitFor();
+      for (let i = 0; i < 40; i++) await p.emit("logs", { type: "minecraft", message: `[Render thread/INFO]: line ${i}` });
+      await p.page.waitForFunction(() => {
+        const body = document.querySelector("[data-console-body]");
+        return body && body.scrollHeight > body.clientHeight;
+      });
+      assert.deepEqual(await tabStops(p.page), [
+        'button "Fechar"',
+        'region "Console"',
+        'button "Profile"',
+        'button "Configurações"',
+        'button "Comunidade"',
+        'button "Sair"',
+        'button "Atualizar"',
+        'button "Iniciar"',
+      ]);
+      assert.deepEqual(p.errors, []);
+      await p.close();
+    });
+
+    test("Enter and Space on the settings tile open the settings as a click does", async () => {
+      const p = await openPage(ctx.browser, ctx.origin + "/home", { answers: launcherAnswers(), ...signedIn() });
+      await p.page.locator("[data-action=play][data-look=ready]").waitFor();
+      for (const key of ["Enter", "Space"]) {
+        const stop = await tabTo(p.page, "Configurações");
+        await p.page.keyboard.press(key);
+        await p.page
+          .getByText("Alocacao de Memoria")
+          .waitFor({ timeout: 5000 })
+          .catch(() => assert.fail(`${key} on the first stop named "Configurações" (${stop}) did not open the settings`));
+        await p.page.getByRole("button", { name: "Voltar" }).click();
+        await p.page.getByText("Equipe").waitFor();
+      }
       await p.close();
     });
   });

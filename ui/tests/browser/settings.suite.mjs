@@ -1,7 +1,7 @@
-// The settings panel: memory slider, folder picker, switches.
+// The settings panel: memory slider, folder picker, switches, and its keyboard stops.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { checkedScreenshot, openPage } from "./harness.mjs";
+import { checkedScreenshot, openPage, tabStops } from "./harness.mjs";
 import { launcherAnswers, signedIn } from "./world.mjs";
 
 async function openSettings(p) {
@@ -90,6 +90,26 @@ export default function settingsSuite(ctx) {
       await p.page.locator("[data-action=play]").click();
       await p.waitForCall("plugin:window|minimize");
       await p.page.locator("[data-console]").getByText("[Launcher] Minimized launcher on game start").waitFor();
+      await p.close();
+    });
+
+    test("the keyboard meets each control once, by its name, on every tab", async () => {
+      const p = await openPage(ctx.browser, ctx.origin + "/home", { answers: launcherAnswers(), ...signedIn() });
+      await openSettings(p);
+      const frame = ['button "Fechar"', 'button "Voltar"', 'button "Salvar"', 'tab "Geral"', 'tab "Launcher"', 'tab "Sobre"'];
+      assert.deepEqual(await tabStops(p.page), [...frame, 'slider "RAM Alocada"']);
+      await p.page.getByRole("tab", { name: "Launcher" }).click();
+      await p.page.getByText("Caminho de Instalacao").waitFor();
+      assert.deepEqual(await tabStops(p.page), [
+        ...frame,
+        'button "Alterar"',
+        'switch "Modo Desenvolvedor"',
+        'switch "Logs do Launcher"',
+        'switch "Minimizar ao Abrir Minecraft"',
+      ]);
+      await p.page.getByRole("tab", { name: "Sobre" }).click();
+      await p.page.getByText("Sobre o Launcher").waitFor();
+      assert.deepEqual(await tabStops(p.page), frame);
       await p.close();
     });
   });

@@ -1,7 +1,7 @@
-// The launcher-update screen on "/".
+// The launcher-update screen on "/", and the keyboard stops of both screens there.
 import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { checkedScreenshot, openPage } from "./harness.mjs";
+import { checkedScreenshot, openPage, tabStops } from "./harness.mjs";
 import { launcherAnswers, RELEASE } from "./world.mjs";
 
 export default function updateSuite(ctx) {
@@ -56,6 +56,25 @@ export default function updateSuite(ctx) {
       await p.page.waitForTimeout(300);
       assert.equal(await p.page.getByText("Nova Atualização Disponível").count(), 0);
       await p.page.getByRole("button", { name: "Entrar com Microsoft" }).waitFor();
+      await p.close();
+    });
+
+    test("the keyboard meets each control once, by its name; long release notes are a named region", async () => {
+      const p = await openPage(ctx.browser, ctx.origin + "/", {
+        answers: launcherAnswers({ check_launcher_update_command: { $: "hold" } }),
+      });
+      await p.page.getByRole("button", { name: "Entrar com Microsoft" }).waitFor();
+      assert.deepEqual(await tabStops(p.page), ['button "Fechar"', 'button "Entrar com Microsoft"']);
+      const body = Array.from({ length: 30 }, (_, i) => `  - Correção ${i + 1}`).join("\n");
+      await p.waitForCall("check_launcher_update_command");
+      await p.release("check_launcher_update_command", { ...RELEASE, body });
+      await p.page.getByText("Nova Atualização Disponível").waitFor();
+      assert.deepEqual(await tabStops(p.page), [
+        'button "Fechar"',
+        'region "Notas da versão"',
+        'button "Atualizar"',
+        'button "Pular por enquanto"',
+      ]);
       await p.close();
     });
   });

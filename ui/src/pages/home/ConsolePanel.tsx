@@ -97,7 +97,14 @@ export function ConsolePanel({ logs: latest, launcher_logs }: { logs: LogEntry[]
         </div>
         <span className="ml-3 font-mono text-xs text-white/60">Console</span>
       </div>
-      <div ref={body} data-console-body="" className="scrollbar-thin h-[380px] overflow-y-auto p-4 font-mono text-xs">
+      {/* A body that scrolls is a keyboard stop in some engines: it carries the panel's name. */}
+      <div
+        ref={body}
+        data-console-body=""
+        role="region"
+        aria-label="Console"
+        className="scrollbar-thin h-[380px] overflow-y-auto p-4 font-mono text-xs"
+      >
         {chunks.map((c) => (
           <ConsoleChunk key={c.id} lines={c.lines} />
         ))}

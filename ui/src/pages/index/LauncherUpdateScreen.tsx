@@ -50,8 +50,11 @@ export function LauncherUpdateScreen({ version, releaseNotes, downloadUrl, onSki
         <p className="text-sm text-white/70">Versão {version} está disponível para download</p>
       </Heading>
       {typeof releaseNotes === "string" && releaseNotes !== "" && (
+        // Long notes scroll, and a block that scrolls is a keyboard stop in some engines: it has a name.
         <motion.div
           data-release-notes=""
+          role="region"
+          aria-label="Notas da versão"
           className="max-h-[200px] w-[500px] overflow-y-auto rounded-2xl border border-[rgba(255,255,255,0.1)] bg-[rgba(255,255,255,0.05)] p-6 glass-20"
           initial={{ y: 20, opacity: 0 }}
           animate={{ y: 0, opacity: 1 }}
