@@ -11,29 +11,20 @@ namespace mirvane::modpack {
 
 namespace {
 
-constexpr const char* kNotAFile = "not a regular file";
-
 void check_one(TargetCheck& c, const std::filesystem::path& instance_dir, const FileEntry& entry) {
   c.target = entry_target_path(instance_dir, entry);
   if (!c.target) {
     c.state = TargetState::NoTarget;
     return;
   }
-  auto meta = ostrel::file_metadata(*c.target);
-  if (!meta) {
-    c.state = TargetState::Missing;
-    return;
-  }
-  // A pipe or a device is never opened: reading one may wait, or never end.
-  if (!meta->is_file && !meta->is_dir) {
-    c.state = TargetState::Unreadable;
-    c.error = kNotAFile;
-    return;
-  }
+  // The file is read straight away: most targets are there, and looking them up first costs
+  // more than the rare failure does.
   auto crc = file_crc32_hex(*c.target);
   if (!crc) {
-    // Gone since it was looked up: missing after all.
-    if (!ostrel::file_metadata(*c.target)) {
+    // Nothing there (as the file system's metadata tells) is a missing file; anything else that
+    // cannot be read (a folder, no permission, a pipe: "not a regular file") is a failure.
+    auto meta = ostrel::file_metadata(*c.target);
+    if (!meta) {
       c.state = TargetState::Missing;
       return;
     }

@@ -21,7 +21,7 @@ enum class TargetState {
   Differs,     // a file whose checksum text differs (a hash that is no checksum text never matches)
   Folder,      // a folder: it cannot be read ("Is a directory (os error 21)")
   Unreadable,  // a file that cannot be opened or read, or something that is neither file nor
-               // folder (a pipe, a device: never opened, "not a regular file")
+               // folder (a pipe, a device: never waited on, "not a regular file")
 };
 
 struct TargetCheck {
