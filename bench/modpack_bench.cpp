@@ -3,7 +3,8 @@
 //   verify: verify_modpack over a generated pack  vs  a plain zlib CRC-32 pass over the same
 //           files, spread over all cores;
 //   sync:   a cold update (sync_modpack) from a loopback nginx  vs  curl --parallel
-//           --parallel-max 50 fetching the same files from it.
+//           --parallel-max 50 fetching the same files from it; then an update with every file
+//           in place (nothing to fetch, every target hashed)  beside  one verify_modpack pass.
 //
 //   modpack_bench [--files N] [--megabytes M] [--rounds R] [--dir PATH] [--only verify|sync] [--keep]
 //
@@ -235,6 +236,26 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+
+    // Once more with every file in place: the update fetches the manifest, walks the folders and
+    // hashes every target (as one verification pass does), and fetches nothing.
+    double best_warm = 1e9, best_pass = 1e9;
+    for (int r = 0; r < o.rounds; ++r) {
+      bool verified = false;
+      best_pass = std::min(best_pass, seconds_of([&] {
+                             auto v = mirvane::modpack::verify_modpack(cold);
+                             verified = v && *v;
+                           }));
+      bool synced = false;
+      best_warm = std::min(best_warm, seconds_of([&] {
+                             auto s = mirvane::modpack::sync_modpack(cold, endpoints, {});
+                             synced = s.ok();
+                           }));
+      if (!verified || !synced) {
+        std::fprintf(stderr, "the sync with nothing to fetch failed (verified %d, synced %d)\n", verified, synced);
+        return 1;
+      }
+    }
     nginx_server->stop();
 
     std::printf("\nsync: %zu files, %.2f GB from loopback nginx, 50 in flight, best of %d\n", manifest.files.size(), gb,
@@ -242,6 +263,10 @@ int main(int argc, char** argv) {
     std::printf("  %-36s %.3f s  (%.2f GB/s)\n", "curl --parallel-max 50 (reference)", best_curl, gb / best_curl);
     std::printf("  %-36s %.3f s  (%.2f GB/s)\n", "sync_modpack (cold)", best_sync, gb / best_sync);
     print_ratio("ratio sync / reference", best_curl, best_sync, 0.9);
+    std::printf("\nsync with nothing to fetch: the same %zu files in place, best of %d\n", manifest.files.size(), o.rounds);
+    std::printf("  %-36s %.3f s  (%.2f GB/s)\n", "verify_modpack (one pass)", best_pass, gb / best_pass);
+    std::printf("  %-36s %.3f s  (%.2f GB/s)\n", "sync_modpack (nothing to fetch)", best_warm, gb / best_warm);
+    std::printf("  %-36s %.2f\n", "ratio verify pass / sync", best_pass / best_warm);
   }
 
   if (!o.keep) fs::remove_all(o.dir);

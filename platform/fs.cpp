@@ -29,8 +29,20 @@ Result<void, IoError> read_file_pieces(const fs::path& path, std::span<char> buf
                                        const std::function<void(std::string_view)>& on_piece) {
   if (has_nul(path)) return fail(nul_in_path());
   if (buffer.empty()) return fail(IoError{0, "no buffer to read into"});
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a pipe would otherwise wait for a writer. Reads of a file or a folder
+  // are the same either way.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail(last_io_error());
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    IoError err = last_io_error();
+    ::close(fd);
+    return fail(std::move(err));
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fail(IoError{0, "not a regular file"});
+  }
   for (;;) {
     ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0) {

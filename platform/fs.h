@@ -18,7 +18,9 @@ namespace ostrel {
 // `base` with one more component appended using the platform's separator.
 std::filesystem::path join_path(const std::filesystem::path& base, std::string_view component);
 
-// The whole content of a file, as bytes. Fails on a folder.
+// The whole content of a file, as bytes. Fails on a folder ("Is a directory (os error 21)") and,
+// without waiting on it, on anything else that is not a file, such as a pipe or a device
+// ("not a regular file").
 Result<std::string, IoError> read_file(const std::filesystem::path& path);
 
 // Reads a file from start to end through `buffer`, handing each piece read to `on_piece` (the

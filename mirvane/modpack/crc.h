@@ -27,7 +27,8 @@ std::string crc32_hex(std::string_view bytes);
 std::optional<std::uint32_t> parse_crc32_text(std::string_view text);
 
 // The checksum text of a file's whole content, read in pieces (the file is never held whole);
-// a failure to open or read is answered as that failure (a folder gives "Is a directory (os error 21)").
+// a failure to open or read is answered as that failure (a folder gives "Is a directory (os error 21)",
+// a pipe or a device "not a regular file").
 ostrel::Result<std::string, ostrel::IoError> file_crc32_hex(const std::filesystem::path& path);
 
 }  // namespace mirvane::modpack

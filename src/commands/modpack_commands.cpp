@@ -29,6 +29,9 @@ CommandAnswer check_manifest_update(const CommandCall& call) {
   return std::string(*needed ? "true" : "false");
 }
 
+// Rejects with "Failed to launch modpack: " and the update's failure text: the manifest's fetch or
+// reading, "{n} of {total} files could not be downloaded: ..." (mirvane/modpack/sync.h), or the
+// local copy's write.
 CommandAnswer update_modpack(const CommandCall& call) {
   auto folders = modpack_folders();
   if (!folders) return bridge::reject_text("Failed to launch modpack: " + folders.error());

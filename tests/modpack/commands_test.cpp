@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,13 @@ TEST_F(ModpackCommandsTest, UpdateVerifyAndCheck) {
   server.publish(pack);
   fakeworld::write_file(instance() / "mods" / "old.jar", "untracked");
 
+  // A file the server answers with 404: the update is refused with the file and its cause, after
+  // the rest of the work.
   CallResult r = call_command("update_modpack", "{}");
-  EXPECT_EQ(answer(r), "ok null");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.text(),
+            "Failed to launch modpack: 1 of 10 files could not be downloaded: mods/missing.jar (Download failed with "
+            "status code: 404 Not Found)");
   std::vector<std::string> logs, progress;
   for (const auto& e : r.events) {
     ASSERT_TRUE(e.name == "logs" || e.name == "minecraft-progress") << e.name;
@@ -72,7 +78,8 @@ TEST_F(ModpackCommandsTest, UpdateVerifyAndCheck) {
   }
   EXPECT_EQ(logs, (std::vector<std::string>{log_json("[Launcher:Zund] Scanning mods for untracked files..."),
                                             log_json("[Launcher:Zund] Removing untracked file: mods\\\\old.jar"),
-                                            log_json("[Launcher:Zund][ERROR] Failed to download mods/missing.jar")}));
+                                            log_json("[Launcher:Zund][ERROR] Failed to download mods/missing.jar: "
+                                                     "Download failed with status code: 404 Not Found")}));
   // Ten managed entries: the first, the tenth (also the last) and the closing payload.
   EXPECT_EQ(progress, (std::vector<std::string>{
                           R"j({"component":"downloading","current":0,"message":"Preparing modpack update...","percentage":0.0,"total":10})j",
@@ -97,10 +104,17 @@ TEST_F(ModpackCommandsTest, UpdateVerifyAndCheck) {
   EXPECT_EQ(answer(call_command("verify_modpack", "{}")), "ok true");
   EXPECT_EQ(answer(call_command("check_manifest_update", "{}")), "ok false");
 
-  // A changed byte is found by verification only.
+  // A changed byte and an emptied file are found by verification only (the check looks for
+  // missing files), and the next update fetches both again.
   fakeworld::write_file(instance() / "emotes" / "wave.json", "{\"name\":\"wavE\",\"author\":\"fake\"}\n");
+  fakeworld::write_file(instance() / "mods" / "iris-1.0.jar", "");
   EXPECT_EQ(answer(call_command("verify_modpack", "{}")), "ok false");
   EXPECT_EQ(answer(call_command("check_manifest_update", "{}")), "ok false");
+  server.server().reset_counts();
+  EXPECT_EQ(answer(call_command("update_modpack", "{}")), "ok null");
+  EXPECT_EQ(server.server().request_counts(),
+            (std::map<std::string, std::size_t>{{"/files/emotes/wave.json", 1}, {"/files/mods/iris-1.0.jar", 1}, {"/manifest.json", 1}}));
+  EXPECT_EQ(answer(call_command("verify_modpack", "{}")), "ok true");
 }
 
 TEST_F(ModpackCommandsTest, Failures) {

@@ -1,6 +1,8 @@
 // The modpack update against the fake content server: a large sync under the in-flight limit,
-// what is removed and kept, failed files, progress payloads and the local copy.
+// what is removed and kept, damaged files fetched again, failed files, progress payloads and the
+// local copy.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "mirvane/modpack/check.h"
 #include "mirvane/modpack/crc.h"
 #include "mirvane/modpack/sync.h"
+#include "mirvane/modpack/verify.h"
 #include "platform/fs.h"
 #include "tests/fakeworld/content_server.h"
 #include "tests/fakeworld/fixtures.h"
@@ -77,7 +80,7 @@ class SyncTest : public ::testing::Test {
 TEST_F(SyncTest, HundredTwentyFilesUnderTheLimit) {
   ContentServer server(fakeworld::numbered_pack(120, 4096));
   server.server().set_fault("/files/", Fault::delay(milliseconds(40)));  // keeps many requests under way
-  fakeworld::write_file(folders.instance / "mods" / "file-000.jar", "already here, other bytes");  // tracked: kept
+  fakeworld::write_file(folders.instance / "mods" / "file-000.jar", "already here, other bytes");  // fetched again
   fakeworld::write_file(folders.instance / "mods" / "old.jar", "untracked");
   fakeworld::write_file(folders.instance / "emotes" / "old.json", "untracked");
   fakeworld::write_file(folders.instance / "config" / "mine.toml", "not a managed folder");
@@ -89,13 +92,11 @@ TEST_F(SyncTest, HundredTwentyFilesUnderTheLimit) {
   for (const auto& f : server.pack().files) expected.push_back(f.path);
   expected.push_back("config/mine.toml");
   EXPECT_EQ(files_under(folders.instance), sorted(expected));  // old files gone, no temporary file left
-  EXPECT_EQ(*ostrel::read_file(folders.instance / "mods" / "file-000.jar"), "already here, other bytes");
   for (const auto& f : server.pack().files) {
-    if (f.path == "mods/file-000.jar") continue;
     EXPECT_EQ(*ostrel::read_file(folders.instance / f.path), f.bytes) << f.path;
   }
 
-  EXPECT_EQ(server.file_requests("mods/file-000.jar"), 0u);
+  EXPECT_EQ(server.file_requests("mods/file-000.jar"), 1u);
   EXPECT_EQ(server.server().requests("/manifest.json"), 1u);
   RecordProperty("peak_in_flight", static_cast<int>(server.server().peak_in_flight()));
   EXPECT_LE(server.server().peak_in_flight(), 50u);
@@ -143,7 +144,11 @@ TEST_F(SyncTest, FailedFilesAfterThreeAttempts) {
   server.server().set_fault(server.file_path("mods/stall.jar"), Fault::stall());
 
   auto r = sync(server);
-  ASSERT_TRUE(r) << r.error().display();
+  ASSERT_FALSE(r);
+  // The first three failed files in manifest order, the first one's cause, the count of the rest.
+  EXPECT_EQ(r.error().display(),
+            "6 of 7 files could not be downloaded: mods/missing.jar (Download failed with status code: 404 Not Found), "
+            "mods/wrong.jar, mods/stall.jar and 3 more");
 
   EXPECT_EQ(files_under(folders.instance), (std::vector<std::string>{"mods/ok.jar"}));  // no partial file anywhere
   for (const char* p : {"mods/missing.jar", "mods/wrong.jar", "mods/stall.jar", "mods/short.jar"}) {
@@ -155,24 +160,91 @@ TEST_F(SyncTest, FailedFilesAfterThreeAttempts) {
   for (const auto& l : rec.lines) {
     if (l.rfind("ERROR", 0) == 0) errors.push_back(l);
   }
-  EXPECT_EQ(sorted(errors), sorted({"ERROR Failed to download mods/missing.jar", "ERROR Failed to download mods/wrong.jar",
-                                    "ERROR Failed to download mods/stall.jar", "ERROR Failed to download mods/short.jar",
-                                    "ERROR Failed to download mods/upper.jar",
-                                    "ERROR Failed to download mods/../escape.jar"}));
+  std::string corrupted = "bytes to corrupt";
+  corrupted[corrupted.size() / 2] = static_cast<char>(corrupted[corrupted.size() / 2] ^ 0xFF);
+  const std::string failed = "ERROR Failed to download ";
+  EXPECT_EQ(sorted(errors),
+            sorted({failed + "mods/missing.jar: Download failed with status code: 404 Not Found",
+                    failed + "mods/wrong.jar: Download failed with status code: CRC-32 mismatch for " +
+                        server.file_url("mods/wrong.jar") + ": expected " + crc32_hex("bytes to corrupt") + ", got " +
+                        crc32_hex(corrupted),
+                    failed + "mods/stall.jar: Timeout error",
+                    failed + "mods/short.jar: Download failed with status code: size mismatch for " +
+                        server.file_url("mods/short.jar") + ": expected 3 bytes, got 26",
+                    failed + "mods/upper.jar: hash is not eight lower-case hexadecimal digits: 352441C2",
+                    failed + "mods/../escape.jar: path escapes the instance folder"}));
   // Failed files count as finished; the local copy is written anyway.
   ASSERT_FALSE(rec.progress.empty());
   EXPECT_EQ(rec.progress.back(), progress("Download complete", "100.0", 7, 7, "launch"));
   EXPECT_EQ(rec.progress[rec.progress.size() - 2], progress("Processing files... (7/7)", "100.0", 7, 7));
   EXPECT_EQ(local_copy(), expected_copy(server));
 
-  // A second run fetches only what is still missing, and succeeds once the server is mended.
+  // A second run fetches only what is still missing; what the server cannot mend still fails.
   server.server().clear_faults();
   server.server().reset_counts();
   rec.progress.clear();
-  ASSERT_TRUE(sync(server));
+  r = sync(server);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(),
+            "4 of 7 files could not be downloaded: mods/missing.jar (Download failed with status code: 404 Not Found), "
+            "mods/short.jar, mods/upper.jar and 1 more");
   EXPECT_EQ(server.file_requests("mods/ok.jar"), 0u);
   EXPECT_EQ(server.file_requests("mods/wrong.jar"), 1u);
   EXPECT_EQ(*ostrel::read_file(folders.instance / "mods" / "stall.jar"), "bytes that never come");
+}
+
+// After an update, whatever verification would not accept at a target is fetched again and
+// replaced, and the pack verifies; intact files are not fetched.
+TEST_F(SyncTest, DamagedTargetsAreFetchedAgain) {
+  ContentServer server(fakeworld::numbered_pack(9, 300));
+  ASSERT_TRUE(sync(server));
+  const auto& files = server.pack().files;
+  auto target = [&](std::size_t i) { return folders.instance / files[i].path; };
+  auto replace = [&](std::size_t i) { fs::remove(target(i)); };
+  fakeworld::write_file(target(0), "");  // emptied
+  std::string changed = files[1].bytes;
+  changed[150] = static_cast<char>(changed[150] ^ 1);
+  fakeworld::write_file(target(1), changed);  // one byte changed
+  replace(2);                                 // missing
+  replace(4);
+  fs::create_symlink(folders.instance / "nowhere", target(4));  // a link to nothing
+  replace(5);
+  const fs::path elsewhere = folders.instance / "config" / "elsewhere.jar";
+  fakeworld::write_file(elsewhere, "someone else's");
+  fs::create_symlink(elsewhere, target(5));  // a link to another file
+  replace(6);
+  fakeworld::write_file(target(6) / "untracked.txt", "untracked");  // a folder, emptied by the clean-up
+  EXPECT_FALSE(*verify_modpack(folders));
+  replace(3);
+  ASSERT_EQ(::mkfifo(target(3).c_str(), 0644), 0);  // a pipe: never opened, it would wait for a writer
+
+  server.server().reset_counts();
+  rec.lines.clear();
+  auto r = sync(server);
+  ASSERT_TRUE(r) << r.error().display();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(server.file_requests(files[i].path), i <= 6 ? 1u : 0u) << files[i].path;
+    if (!fs::is_regular_file(fs::symlink_status(target(i)))) {
+      ADD_FAILURE() << files[i].path << " is no file";
+      continue;
+    }
+    EXPECT_EQ(crc32_hex(*ostrel::read_file(target(i))), crc32_hex(files[i].bytes)) << files[i].path;
+  }
+  EXPECT_EQ(*ostrel::read_file(elsewhere), "someone else's");  // the file the link named stays
+  EXPECT_EQ(rec.lines, (std::vector<std::string>{"INFO Scanning mods for untracked files...",
+                                                 "INFO Removing untracked file: mods\\file-006.jar\\untracked.txt"}));
+  EXPECT_EQ(*verify_modpack(folders), true);
+
+  // A folder that still holds something stays, and the update says so; nothing is requested.
+  fs::remove(target(7));
+  fs::create_directories(target(7) / "sub");
+  server.server().reset_counts();
+  r = sync(server);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "1 of 9 files could not be downloaded: mods/file-007.jar (Is a directory (os error 21))");
+  EXPECT_EQ(rec.lines.back(), "ERROR Failed to download mods/file-007.jar: Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(target(7) / "sub"));
+  EXPECT_EQ(server.server().total_requests(), 1u);  // the manifest
 }
 
 TEST_F(SyncTest, ProgressCounts) {

@@ -1,7 +1,12 @@
 // Verification of the installed modpack against the local copy.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -136,6 +141,20 @@ TEST_F(VerifyTest, RejectionsCarryTheFailureText) {
   fs::create_directories(folders.instance / "mods" / "sub" / "b.jar");
   fakeworld::write_file(folders.instance / "mods" / "a.jar", "changed");
   EXPECT_EQ(answer(), "false");  // a.jar (first) differs before b.jar (second) is unreadable
+
+  // A pipe is not opened: it would wait for a writer. (Should it wait, opening the pipe for
+  // writing and closing it again lets it go on.)
+  fs::remove_all(folders.instance);
+  install(kPack);
+  const fs::path pipe = folders.instance / "mods" / "a.jar";
+  fs::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  auto verdict = std::async(std::launch::async, [&] { return answer(); });
+  if (verdict.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "verification waits for a writer to the pipe";
+    ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+  }
+  EXPECT_EQ(verdict.get(), "rejected: not a regular file");
 }
 
 TEST_F(VerifyTest, ManyFilesOnManyThreads) {

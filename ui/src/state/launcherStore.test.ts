@@ -414,34 +414,55 @@ describe("launcher release check", () => {
 });
 
 describe("updateModpack", () => {
+  // The update's last event: every file processed, failed ones included.
+  const closing = async () => {
+    await settle(1);
+    shell.emit("minecraft-progress", { message: "Download complete", percentage: 100, current: 10, total: 10, component: "launch" });
+  };
+  const FAILED_FILES = "Failed to launch modpack: 1 of 10 files could not be downloaded: mods/x.jar (Download failed with status code: 404 Not Found)";
+  const done = [10, 10, "Download complete"];
+  const cleared = [0, 0, ""];
+
   it.each([
-    { name: "verified, nothing pending", setup: () => undefined, status: "launch", line: null },
+    { name: "verified, nothing pending", setup: () => undefined, status: "launch", line: null, figures: done },
     {
       name: "verification fails",
       setup: () => shell.on("verify_modpack", false),
       status: "idle",
       line: "[Launcher] Modpack update completed but verification failed.",
+      figures: cleared,
     },
     {
       name: "updates still pending",
       setup: () => shell.on("check_manifest_update", true),
       status: "modpack_update",
       line: "[Launcher] Modpack atualizado, mas ainda há atualizações pendentes.",
+      figures: done,
     },
     {
       name: "the update fails",
       setup: () => shell.reject("update_modpack", "Failed to launch modpack: network"),
       status: "idle",
       line: "[Launcher] Failed to update modpack: Failed to launch modpack: network",
+      figures: cleared,
+    },
+    {
+      name: "files fail after the last progress event",
+      setup: () => shell.on("update_modpack", async () => (await closing(), Promise.reject(FAILED_FILES))),
+      status: "idle",
+      line: "[Launcher] Failed to update modpack: " + FAILED_FILES,
+      figures: cleared,
     },
     {
       name: "the verification is refused",
       setup: () => shell.reject("verify_modpack", "io error"),
       status: "idle",
       line: "[Launcher] Failed to update modpack: io error",
+      figures: cleared,
     },
-  ])("$name: ends $status", async ({ setup, status: expected, line }) => {
+  ])("$name: ends $status", async ({ setup, status: expected, line, figures }) => {
     await started();
+    shell.on("update_modpack", async () => (await closing(), null));
     setup();
     const before = messages().length;
     const run = store.updateModpack();
@@ -449,6 +470,8 @@ describe("updateModpack", () => {
     await run;
     expect(status()).toBe(expected);
     expect(messages().slice(before)).toEqual(line ? [line] : []);
+    const v = store.getValues();
+    expect([v.progressCurrent, v.progressTotal, v.progressMessage]).toEqual(figures);
   });
 });
 

@@ -59,8 +59,9 @@ export const FAILURE_TITLES: Record<FailureKind, string> = {
 
 // The modpack check refuses with no text of its own.
 export const CHECK_FAILED_REASON = "O servidor do modpack não respondeu como esperado.";
-// An update whose files do not verify afterwards (some did not arrive): the console line and the
-// notice's reason.
+// An update that answered success but whose files do not verify afterwards (one changed in
+// between; a file that could not be installed refuses the update itself): the console line and
+// the notice's reason.
 const UPDATE_UNVERIFIED = "Modpack update completed but verification failed.";
 
 // The backend's hint lines begin with this tag.
@@ -512,15 +513,19 @@ export class LauncherStore implements LauncherOperations {
     }
   };
 
+  // A failed update ends "idle" with its progress figures cleared, so the bar does not tell of a
+  // completed download (its last event reports every file as processed, failed ones included).
   updateModpack = async (): Promise<void> => {
     this.beginAttempt("update");
     this.setProgressStatus("downloading");
+    const failed = (): void =>
+      this.set({ progressStatus: "idle", progressCurrent: 0, progressTotal: 0, progressMessage: "" });
     try {
       await invoke<null>("update_modpack");
       const verified = await invoke<boolean>("verify_modpack");
       if (verified !== true) {
         this.updateLogs(launcherLine(UPDATE_UNVERIFIED));
-        this.setProgressStatus("idle");
+        failed();
         this.reportFailure("update", UPDATE_UNVERIFIED);
         return;
       }
@@ -532,7 +537,7 @@ export class LauncherStore implements LauncherOperations {
       }
     } catch (e) {
       this.updateLogs(launcherLine("Failed to update modpack: " + errorText(e)));
-      this.setProgressStatus("idle");
+      failed();
       this.reportFailure("update", e);
     }
   };

@@ -50,12 +50,20 @@ export default function failuresSuite(ctx) {
 
     test("a failed modpack update and a failed sign-in are told", async () => {
       const p = await openPage(ctx.browser, ctx.origin + "/home", {
-        answers: launcherAnswers({ check_manifest_update: true, update_modpack: { $: "reject", v: "Failed to fetch manifest: timed out" } }),
+        answers: launcherAnswers({ check_manifest_update: true, update_modpack: { $: "hold" } }),
         ...signedIn(),
       });
+      // Every file processed, one of them failed: the last event, then the refusal.
+      const failedFiles =
+        "Failed to launch modpack: 1 of 10 files could not be downloaded: mods/x.jar (Download failed with status code: 404 Not Found)";
       await p.page.locator("[data-action=update]").click();
-      await p.page.getByRole("alert").getByText("Failed to fetch manifest: timed out").waitFor();
+      await p.waitForCall("update_modpack");
+      await p.emit("minecraft-progress", { message: "Download complete", percentage: 100, current: 10, total: 10, component: "launch" });
+      await p.release("update_modpack", { $: "reject", v: failedFiles });
+      await p.page.getByRole("alert").getByText(failedFiles).waitFor();
       assert.equal(await p.page.locator("[data-failure-title]").innerText(), "Não foi possível atualizar o modpack.");
+      assert.equal(await p.page.locator("[data-progress-text]").innerText(), "Pronto para iniciar");
+      assert.equal(await p.page.getByText("Download Concluído").count(), 0, "no completion text for a failed update");
       await p.close();
 
       const s = await openPage(ctx.browser, ctx.origin + "/", {

@@ -144,6 +144,42 @@ describe("HomePage", () => {
   });
 
   it.each([
+    {
+      name: "files that could not be downloaded",
+      answers: () =>
+        shell.on("update_modpack", async () => {
+          await flush();
+          shell.emit("minecraft-progress", { message: "Download complete", percentage: 100, current: 10, total: 10, component: "launch" });
+          throw "Failed to launch modpack: 1 of 10 files could not be downloaded: mods/x.jar (Download failed with status code: 404 Not Found)";
+        }),
+      reason: "Failed to launch modpack: 1 of 10 files could not be downloaded: mods/x.jar (Download failed with status code: 404 Not Found)",
+    },
+    {
+      name: "files that do not verify",
+      answers: () => {
+        shell.on("update_modpack", async () => {
+          await flush();
+          shell.emit("minecraft-progress", { message: "Download complete", percentage: 100, current: 10, total: 10, component: "launch" });
+          return null;
+        });
+        shell.on("verify_modpack", false);
+      },
+      reason: "Modpack update completed but verification failed.",
+    },
+  ])("an update that failed ($name) shows its notice and no completion text", async ({ answers, reason }) => {
+    shell.on("check_manifest_update", true);
+    const { container } = await home();
+    answers();
+    await click(container.querySelector("[data-action=update]"));
+    await flush(5);
+    expect(notice(container)!.textContent).toBe("Não foi possível atualizar o modpack." + reason);
+    expect(container.querySelector("[data-progress-text]")!.textContent).toBe("Pronto para iniciar");
+    expect(container.textContent).not.toContain("Concluído");
+    expect(container.querySelector("[data-progress-percent]")).toBeNull();
+    expect(toast).not.toHaveBeenCalled();
+  });
+
+  it.each([
     { developer: false, lines: [{ type: "minecraft", message: "x" }], console: false, width: "w-[400px]" },
     { developer: true, lines: [], console: false, width: "w-[400px]" },
     { developer: true, lines: [{ type: "launcher", message: "[Launcher] a" }], console: "empty", width: "w-[300px]" },
