@@ -1,9 +1,5 @@
 #include "mirvane/net/curl_handles.h"
 
-#include <strings.h>
-
-#include <cstring>
-
 namespace mirvane::net::detail {
 
 void global_init() {
@@ -71,34 +67,44 @@ EasyPtr new_easy(const Request& request, SlistPtr& headers, char* error_buffer) 
   return easy;
 }
 
-void HeadState::line(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-  if (text.starts_with("HTTP/")) {
-    // A new response (after a redirect or an interim 1xx): its head replaces the last one.
-    headers.clear();
-    complete = false;
-    location = false;
-    status = 0;
-    auto space = text.find(' ');
-    if (space != std::string_view::npos) {
-      for (std::size_t i = space + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        status = status * 10 + (text[i] - '0');
-    }
-    return;
+namespace {
+
+// A header's value as libcurl keeps it, without the white space around it. libcurl before 8.6
+// keeps the line end of a value that is empty ("Name:" gives "\r").
+std::string_view value_of(const curl_header* h) {
+  std::string_view value = h->value;
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.remove_suffix(1);
+  return value;
+}
+
+// Whether the head just read has a Location that libcurl follows: the first one that is not
+// empty.
+bool has_location(CURL* easy) {
+  curl_header* h = nullptr;
+  if (curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &h) != CURLHE_OK) return false;
+  const std::size_t amount = h->amount;
+  for (std::size_t i = 0; i < amount; ++i) {
+    if (curl_easy_header(easy, "Location", i, CURLH_HEADER, -1, &h) == CURLHE_OK && !value_of(h).empty()) return true;
   }
-  if (text.empty()) {
-    bool followed = location && status >= 300 && status < 400 && status != 304;
-    if (status >= 200 && !followed) complete = true;
-    return;
-  }
-  auto colon = text.find(':');
-  if (colon == std::string_view::npos) return;
-  std::string_view name = text.substr(0, colon);
-  std::string_view value = text.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  if (name.size() == 8 && strncasecmp(name.data(), "location", 8) == 0) location = true;
-  headers.push_back(Header{std::string(name), std::string(value)});
+  return false;
+}
+
+}  // namespace
+
+void HeadState::line(CURL* easy, std::string_view text) {
+  if (complete || (text != "\r\n" && text != "\n")) return;
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200) return;
+  if (status >= 300 && status < 400 && has_location(easy)) return;
+  complete = true;
+}
+
+std::vector<Header> final_headers(CURL* easy) {
+  std::vector<Header> headers;
+  for (curl_header* h = nullptr; (h = curl_easy_nextheader(easy, CURLH_HEADER, -1, h)) != nullptr;)
+    headers.push_back(Header{h->name, std::string(value_of(h))});
+  return headers;
 }
 
 HttpError send_error(const std::string& url) {

@@ -39,16 +39,21 @@ MultiPtr new_multi();
 // `headers` is kept alive by the caller for as long as the transfer runs.
 EasyPtr new_easy(const Request& request, SlistPtr& headers, char* error_buffer);
 
-// The head of the response that will be read: header lines go through `line`, and the state
-// starts over with every status line (redirects, interim 1xx answers).
+// Tells when the head of the final response has ended. libcurl hands every line of every head
+// to the header callback, each line whole; `line` looks only for the empty line that ends a head
+// and then asks libcurl about that response: it is the final one unless it is an interim answer
+// (status below 200; a proxy's CONNECT answer leaves the status at 0) or a redirect that libcurl
+// follows (a 3xx status with a Location that is not empty). The status and the headers themselves
+// come from libcurl (CURLINFO_RESPONSE_CODE, final_headers).
 struct HeadState {
-  long status = 0;
-  std::vector<Header> headers;
   bool complete = false;  // the final head has ended: what comes next is the body
-  bool location = false;
 
-  void line(std::string_view text);
+  void line(CURL* easy, std::string_view text);
 };
+
+// The headers of the last response that libcurl read (the final one: not those of interim
+// answers, redirects, a proxy's CONNECT answer or trailers), in the order received.
+std::vector<Header> final_headers(CURL* easy);
 
 // "error sending request for url ({url})".
 HttpError send_error(const std::string& url);

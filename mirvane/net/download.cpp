@@ -81,7 +81,7 @@ bool Attempt::check_head() {
 std::size_t Attempt::on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* self = static_cast<Attempt*>(user);
   self->last_activity = Clock::now();
-  self->head.line(std::string_view(data, size * count));
+  self->head.line(self->easy.get(), std::string_view(data, size * count));
   return size * count;
 }
 

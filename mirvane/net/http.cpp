@@ -115,7 +115,7 @@ struct Transfer {
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
     self->last_activity = Clock::now();
-    self->head.line(std::string_view(data, size * count));
+    self->head.line(self->easy, std::string_view(data, size * count));
     return size * count;
   }
 
@@ -181,7 +181,7 @@ ostrel::Result<void, HttpError> perform(detail::Pool* pool, const Request& reque
   char* final_url = nullptr;
   curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &final_url);
   meta.url = final_url ? final_url : request.url;
-  meta.headers = std::move(t.head.headers);
+  meta.headers = detail::final_headers(t.easy);
 
   if (timed_out) {
     HttpError e = t.in_body() ? detail::decode_error() : detail::send_error(request.url);

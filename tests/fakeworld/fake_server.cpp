@@ -251,6 +251,7 @@ struct FakeServer::Impl {
   void handle(const httplib::Request& req, httplib::Response& res, const std::shared_ptr<InFlight>& span);
   void send_body(const httplib::Request& req, httplib::Response& res, std::shared_ptr<const std::string> body,
                  std::string type, std::optional<Fault> fault, std::shared_ptr<InFlight> span);
+  void send_raw(const httplib::Request& req, httplib::Response& res, const std::string& body, const Fault& fault);
 };
 
 void FakeServer::Impl::handle(const httplib::Request& req, httplib::Response& res,
@@ -333,6 +334,10 @@ void FakeServer::Impl::handle(const httplib::Request& req, httplib::Response& re
 void FakeServer::Impl::send_body(const httplib::Request& req, httplib::Response& res,
                                  std::shared_ptr<const std::string> body, std::string type,
                                  std::optional<Fault> fault, std::shared_ptr<InFlight> span) {
+  if (fault && fault->kind == Fault::Kind::RawHead) {
+    send_raw(req, res, *body, *fault);
+    return;
+  }
   if (fault && fault->kind == Fault::Kind::Endless) {
     if (body->empty()) body = std::make_shared<const std::string>(kChunk, 'x');
     // Up to `limit` bytes of the body repeated without end, from where `offset` falls in it.
@@ -403,6 +408,24 @@ void FakeServer::Impl::send_body(const httplib::Request& req, httplib::Response&
         }
         return sink.write(body->data() + offset, n);
       });
+}
+
+// The fault's head and body go straight to the connection, which is then shut: cpp-httplib's own
+// answer (never sent) finds it closed, as with a drop.
+void FakeServer::Impl::send_raw(const httplib::Request& req, httplib::Response& res, const std::string& body,
+                                const Fault& fault) {
+  res.status = 500;
+  const int fd = find_socket(req.local_port, req.remote_port);
+  if (fd < 0) return;
+  std::string out = fault.head;
+  if (req.method != "HEAD") out.append(body, 0, std::min(body.size(), fault.bytes.value_or(body.size())));
+  for (std::size_t sent = 0; sent < out.size();) {
+    ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    sent += std::size_t(n);
+  }
+  if (fault.bytes && fault.duration.count() > 0) wait(fault.duration, fd);
+  shutdown(fd, SHUT_RDWR);
 }
 
 FakeServer::FakeServer(std::shared_ptr<Traffic> traffic)

@@ -63,25 +63,38 @@ struct Fault {
                 // declares Content-Length `bytes` (a length the body may never reach)
     Hold,       // send nothing until `gate` opens, then the normal answer (nothing at all when
                 // the client goes away or the server stops first)
+    RawHead,    // `head` written to the connection byte for byte instead of the server's own
+                // head (every line of it, each ended by CRLF, the empty line that ends it
+                // included; several heads for interim answers; its Content-Length is its own
+                // affair), then the normal body (none to HEAD requests) and the connection
+                // closed. With `bytes`, only the body's first `bytes` bytes are sent, then the
+                // server waits `duration` (zero: not at all; less when the client goes away or
+                // the server stops) before it closes the connection
   };
   Kind kind = Kind::Status;
   int status = 500;
   std::chrono::milliseconds duration{0};
   std::optional<std::size_t> bytes;
   std::shared_ptr<Gate> gate;
+  std::string head;  // RawHead only
 
-  static Fault error_status(int status) { return {Kind::Status, status, {}, {}, {}}; }
+  static Fault error_status(int status) { return {Kind::Status, status, {}, {}, {}, {}}; }
   static Fault stall(std::chrono::milliseconds duration = std::chrono::milliseconds{0}) {
-    return {Kind::Stall, 0, duration, {}, {}};
+    return {Kind::Stall, 0, duration, {}, {}, {}};
   }
-  static Fault delay(std::chrono::milliseconds duration) { return {Kind::Delay, 0, duration, {}, {}}; }
-  static Fault drop() { return {Kind::Drop, 0, {}, {}, {}}; }
-  static Fault drop_after(std::size_t body_bytes) { return {Kind::Drop, 0, {}, body_bytes, {}}; }
-  static Fault corrupt() { return {Kind::Corrupt, 0, {}, {}, {}}; }
-  static Fault corrupt_at(std::size_t offset) { return {Kind::Corrupt, 0, {}, offset, {}}; }
-  static Fault endless() { return {Kind::Endless, 0, {}, {}, {}}; }
-  static Fault endless_declaring(std::size_t content_length) { return {Kind::Endless, 0, {}, content_length, {}}; }
-  static Fault hold(std::shared_ptr<Gate> gate) { return {Kind::Hold, 0, {}, {}, std::move(gate)}; }
+  static Fault delay(std::chrono::milliseconds duration) { return {Kind::Delay, 0, duration, {}, {}, {}}; }
+  static Fault drop() { return {Kind::Drop, 0, {}, {}, {}, {}}; }
+  static Fault drop_after(std::size_t body_bytes) { return {Kind::Drop, 0, {}, body_bytes, {}, {}}; }
+  static Fault corrupt() { return {Kind::Corrupt, 0, {}, {}, {}, {}}; }
+  static Fault corrupt_at(std::size_t offset) { return {Kind::Corrupt, 0, {}, offset, {}, {}}; }
+  static Fault endless() { return {Kind::Endless, 0, {}, {}, {}, {}}; }
+  static Fault endless_declaring(std::size_t content_length) { return {Kind::Endless, 0, {}, content_length, {}, {}}; }
+  static Fault hold(std::shared_ptr<Gate> gate) { return {Kind::Hold, 0, {}, {}, std::move(gate), {}}; }
+  static Fault raw_head(std::string head) { return {Kind::RawHead, 0, {}, {}, {}, std::move(head)}; }
+  static Fault raw_head_then_close(std::string head, std::size_t body_bytes,
+                                   std::chrono::milliseconds hold = std::chrono::milliseconds{0}) {
+    return {Kind::RawHead, 0, hold, body_bytes, {}, std::move(head)};
+  }
 };
 
 // Request counters that several servers may share (a World's four servers share one), so that

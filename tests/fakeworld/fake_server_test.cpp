@@ -59,6 +59,7 @@ TEST(FakeServer, ServesBytesFilesAndRoutesAndCountsThem) {
 // Each fault as a client sees it: libcurl's result code, status and body.
 TEST(FakeServer, FaultsAsTheClientSeesThem) {
   const std::string body = sample(100000);
+  const std::string raw_head = "HTTP/1.1 203 Non-Authoritative Information\r\nContent-Length: 100000\r\n\r\n";
   struct Case {
     const char* name;
     Fault fault;
@@ -75,6 +76,8 @@ TEST(FakeServer, FaultsAsTheClientSeesThem) {
       {"drop before answering", Fault::drop(), CURLE_GOT_NOTHING, 0, false},
       {"drop mid body", Fault::drop_after(1000), CURLE_PARTIAL_FILE, 200, false},
       {"corrupt", Fault::corrupt(), CURLE_OK, 200, false},
+      {"raw head", Fault::raw_head(raw_head), CURLE_OK, 203, true},
+      {"raw head, body cut", Fault::raw_head_then_close(raw_head, 1000), CURLE_PARTIAL_FILE, 203, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +98,7 @@ TEST(FakeServer, FaultsAsTheClientSeesThem) {
       EXPECT_EQ(differing, 1u);
       EXPECT_NE(f.body[body.size() / 2], body[body.size() / 2]);
     }
-    if (c.fault.kind == Fault::Kind::Drop && c.fault.bytes) {
+    if ((c.fault.kind == Fault::Kind::Drop || c.fault.kind == Fault::Kind::RawHead) && c.fault.bytes) {
       EXPECT_EQ(f.body, body.substr(0, 1000));
     }
     if (c.fault.kind == Fault::Kind::Stall && c.fault.duration.count() == 0) {

@@ -1,6 +1,6 @@
 // The download engine against a loopback server: order of results and progress, the in-flight
-// limit, retries, stalls, broken bodies, status and connection failures, the size / SHA-1 /
-// CRC-32 checks, and ending a run early. Waits and limits are shortened.
+// limit, retries, stalls, broken bodies, status and connection failures, odd header lines, the
+// size / SHA-1 / CRC-32 checks, and ending a run early. Waits and limits are shortened.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -551,6 +551,53 @@ TEST_F(DownloadEngine, EndlessBodiesStopAtTheCap) {
     EXPECT_EQ(files_in(dir_), std::set<std::string>{}) << c.name;
   }
   EXPECT_EQ(EngineOptions{}.max_unknown_size, std::uint64_t{1} << 30);
+}
+
+// Header lines that look like status lines (one named "HTTP/x" with a long run of digits,
+// "HTTP/x:" after other headers) change nothing: the file arrives whole, and when the connection
+// closes right after the head, the status is still checked before the broken body counts.
+TEST_F(DownloadEngine, HeaderLinesThatLookLikeStatusLines) {
+  const std::string bytes = "the library's bytes";
+  const std::string odd_lines = "X-Before: 1\r\nHTTP/x 123456789012345678901234: v\r\nHTTP/x:\r\nX-After: 2\r\n";
+  const std::string rest = odd_lines + "Content-Length: " + std::to_string(bytes.size()) + "\r\n\r\n";
+  fakeworld::FakeServer fake;
+  fake.serve("/lib.jar", bytes);
+  struct Case {
+    std::string name;
+    fakeworld::Fault fault;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"200", fakeworld::Fault::raw_head("HTTP/1.1 200 OK\r\n" + rest), "ok"},
+      {"200 after an interim answer",
+       fakeworld::Fault::raw_head("HTTP/1.1 100 Continue\r\n" + odd_lines + "\r\nHTTP/1.1 200 OK\r\n" + rest), "ok"},
+      {"200, closed after the head", fakeworld::Fault::raw_head_then_close("HTTP/1.1 200 OK\r\n" + rest, 0),
+       "Download failed with status code: Connection dead, no data for 3 seconds."},
+      {"404, closed after the head", fakeworld::Fault::raw_head_then_close("HTTP/1.1 404 Not Found\r\n" + rest, 0),
+       "Download failed with status code: 404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.set_fault("/lib.jar", c.fault);
+    DownloadSpec s;
+    s.url = fake.url("/lib.jar");
+    s.dest = dir_ / "libraries" / "lib.jar";
+    s.sha1 = sha1_hex(bytes);
+    s.size = bytes.size();
+    EngineOptions o = quick();
+    o.attempts = 1;
+    EXPECT_EQ(text(mirvane::net::download_file(s, o)), c.text);
+    if (c.text == "ok") {
+      EXPECT_EQ(read(s.dest), bytes);
+      EXPECT_EQ(files_in(dir_), std::set<std::string>{"libraries/lib.jar"});
+    } else {
+      EXPECT_EQ(files_in(dir_), std::set<std::string>{});
+    }
+    if (c.text.ends_with("404 Not Found")) {
+      EXPECT_FALSE(fs::exists(dir_ / "libraries")) << "a status failure makes no folder";
+    }
+    fs::remove_all(dir_ / "libraries");
+  }
 }
 
 // A file whose address answers with a redirect arrives from where the redirect points and is

@@ -1,5 +1,6 @@
 // The HTTP client against a loopback server: failure texts, status texts, redirects, the body
-// cap, the idle limit, undecoded bodies, proxies from the environment and connection reuse.
+// cap, the idle limit, undecoded bodies, the head as sent (odd header lines, interim answers),
+// proxies from the environment and connection reuse.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -264,6 +265,94 @@ TEST(HttpStream, HeadThenChunksThenTheStatus) {
   auto stopped = mirvane::net::stream(get(server.url("/file")), handlers);
   ASSERT_FALSE(stopped.ok());
   EXPECT_EQ(stopped.error().kind, HttpError::Kind::Aborted);
+}
+
+// Header lines a server may send that look like status lines: one named "HTTP/x" with a long
+// run of digits, and "HTTP/x:" after other headers. They are headers like any other: the status,
+// every header of the final response in order and the body come through as sent.
+TEST(HttpSend, HeaderLinesThatLookLikeStatusLines) {
+  const std::string odd_lines = "X-Before: 1\r\nHTTP/x 123456789012345678901234: v\r\nHTTP/x:\r\nX-After: 2\r\n";
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Content-Type", "text/plain"}, {"X-Before", "1"}, {"HTTP/x 123456789012345678901234", "v"},
+      {"HTTP/x", ""},                 {"X-After", "2"},  {"Content-Length", "4"}};
+  fakeworld::FakeServer fake;
+  fake.serve("/doc", "body");
+  struct Case {
+    std::string name;
+    std::string method;
+    std::string head;
+    long status;
+    std::string body;
+  };
+  const std::string final_head = "Content-Type: text/plain\r\n" + odd_lines + "Content-Length: 4\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"200", "GET", "HTTP/1.1 200 OK\r\n" + final_head, 200, "body"},
+      {"404", "GET", "HTTP/1.1 404 Not Found\r\n" + final_head, 404, "body"},
+      {"after an interim answer", "GET",
+       "HTTP/1.1 100 Continue\r\nX-Interim: 1\r\n\r\nHTTP/1.1 200 OK\r\n" + final_head, 200, "body"},
+      {"HEAD", "HEAD", "HTTP/1.1 200 OK\r\n" + final_head, 200, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.set_fault("/doc", fakeworld::Fault::raw_head(c.head));
+    Request request = get(fake.url("/doc"));
+    request.method = c.method;
+    auto r = mirvane::net::send(request);
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->body, c.body);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& h : r->headers) got.emplace_back(h.name, h.value);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(r->header("http/x"), "");
+    EXPECT_EQ(r->header("x-before"), "1");
+  }
+}
+
+// Whether a failure comes before the final head has ended (the sending text) or after it, in a
+// body that broke off before its first byte (the decoding text), with the same odd header lines
+// in the heads.
+TEST(HttpSend, FailureBeforeOrAfterTheFinalHead) {
+  const std::string odd_lines = "X-Before: 1\r\nHTTP/x 123456789012345678901234: v\r\nHTTP/x:\r\nX-After: 2\r\n";
+  fakeworld::FakeServer fake;
+  fake.serve("/doc", "body");
+  fake.serve("/target", "body");
+  fake.set_fault("/target", fakeworld::Fault::delay(10s));
+  struct Case {
+    std::string name;
+    fakeworld::Fault fault;
+    HttpError::Kind kind;
+    bool broken_body;  // else: the sending text
+  };
+  const std::string head = "HTTP/1.1 200 OK\r\n" + odd_lines + "Content-Length: 4\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"stalls after the head", fakeworld::Fault::raw_head_then_close(head, 0, 10s), HttpError::Kind::Timeout, true},
+      {"closes after the head", fakeworld::Fault::raw_head_then_close(head, 0), HttpError::Kind::Decode, true},
+      {"redirect to an address that never answers",
+       fakeworld::Fault::raw_head("HTTP/1.1 302 Found\r\nLocation: /target\r\n" + odd_lines + "Content-Length: 0\r\n\r\n"),
+       HttpError::Kind::Timeout, false},
+      {"302 with an empty Location is the final answer",
+       fakeworld::Fault::raw_head_then_close("HTTP/1.1 302 Found\r\nLocation:\r\n" + odd_lines + "Content-Length: 4\r\n\r\n", 0),
+       HttpError::Kind::Decode, true},
+      {"304 with a Location, followed too",
+       fakeworld::Fault::raw_head("HTTP/1.1 304 Not Modified\r\nLocation: /target\r\n\r\n"), HttpError::Kind::Timeout,
+       false},
+      {"interim answer, then nothing",
+       fakeworld::Fault::raw_head_then_close("HTTP/1.1 100 Continue\r\n" + odd_lines + "\r\n", 0, 10s),
+       HttpError::Kind::Timeout, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.set_fault("/doc", c.fault);
+    Request request = get(fake.url("/doc"));
+    request.idle_timeout = 1s;
+    auto r = mirvane::net::send(request);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, c.kind);
+    EXPECT_EQ(r.error().broken_body, c.broken_body);
+    EXPECT_EQ(r.error().display(),
+              c.broken_body ? "error decoding response body" : "error sending request for url (" + request.url + ")");
+  }
 }
 
 TEST(HttpClient, KeepsOneConnectionForRequestsInTurn) {
