@@ -43,8 +43,10 @@ struct PendingReply {
 // Every reply is kReplyMark followed by {"ok": bool, "v": value} (ui/src/lib/ipc.ts reads it).
 Resolver make_resolver(std::shared_ptr<PendingReply> pending) {
   return Resolver([pending](bool ok, std::string json) mutable {
-    // Answers from any thread go through the main queue into the main loop, and there follow the
-    // events sent before them.
+    // Answers from any thread go through the main queue into the main loop. There an answer
+    // follows the events already handed to its view (after_events, which lets it pass when more
+    // than a batch of them waits); events still waiting in the queue's event lane beyond the
+    // slice its drain runs may reach the page after it (main_queue.h).
     pending->queue->push([pending, ok, json = std::move(json)] {
       auto answer = [pending, ok, json] {
         std::string envelope = std::string(kReplyMark) + "{\"ok\":" + (ok ? "true" : "false") + ",\"v\":" +
