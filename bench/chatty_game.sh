@@ -16,6 +16,7 @@ for f in "$LAUNCHER" "$BUILD/tests/window/x11_wm" "$BUILD/tests/fakeworld/fakewo
 done
 unset http_proxy https_proxy all_proxy
 export NO_PROXY=127.0.0.1,localhost no_proxy=127.0.0.1,localhost
+export OSTREL_TEST_OUTSIDE_PROXY=$BUILD/tests/fakeworld/outside-proxy
 shots=$(mktemp -d /tmp/ostrel-chatty-bench.XXXXXX)
 trap 'rm -rf "$shots"' EXIT
 for run in $(seq "$RUNS"); do

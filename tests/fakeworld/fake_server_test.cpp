@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -155,6 +156,53 @@ TEST(FakeServer, EndlessBodiesRepeatTheBodyUntilTheClientLeaves) {
       EXPECT_NE(seen.head.find(declared), std::string::npos) << seen.head;
     }
   }
+}
+
+// Used as a proxy (outside-proxy, the window tests' outside world), the server takes a tunnel
+// request ("CONNECT host:port") and a request for an absolute address by their targets. The
+// client hands the host name to the proxy and looks nothing up itself.
+TEST(FakeServer, TakesAProxysRequestsByTheirTargets) {
+  FakeServer proxy;
+  proxy.route("CONNECT", "*", [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
+  proxy.route("GET", "*", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = 403;
+    res.set_content("refused " + req.path, "text/plain");
+  });
+  struct Seen {
+    CURLcode code;
+    long status = 0;
+    long tunnel_status = 0;
+    std::string body;
+  };
+  auto through_proxy = [&](const std::string& url) {
+    Seen seen;
+    CURL* c = curl_easy_init();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.base_url().c_str());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* out) {
+      static_cast<std::string*>(out)->append(p, s * n);
+      return s * n;
+    });
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &seen.body);
+    seen.code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &seen.status);
+    curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &seen.tunnel_status);
+    curl_easy_cleanup(c);
+    return seen;
+  };
+  Seen tunnel = through_proxy("https://avatars.example.invalid/avatar/Steve");
+  EXPECT_NE(tunnel.code, CURLE_OK);
+  EXPECT_EQ(tunnel.tunnel_status, 403);
+  Seen plain = through_proxy("http://avatars.example.invalid/avatar/Steve");
+  EXPECT_EQ(plain.code, CURLE_OK) << curl_easy_strerror(plain.code);
+  EXPECT_EQ(plain.status, 403);
+  EXPECT_EQ(plain.body, "refused http://avatars.example.invalid/avatar/Steve");
+  EXPECT_EQ(proxy.request_counts(), (std::map<std::string, std::size_t>{
+                                        {"avatars.example.invalid:443", 1},
+                                        {"http://avatars.example.invalid/avatar/Steve", 1},
+                                    }));
 }
 
 TEST(FakeServer, FailFirstKThenServeCountsPerPathUnderAPrefix) {
