@@ -25,12 +25,9 @@ for f in "$LAUNCHER" "$fakeworld" "$WM"; do
   [ -x "$f" ] || { echo "missing $f (build with -DOSTREL_BUILD_TESTS=ON)"; exit 2; }
 done
 HERE=$ROOT/tests/window
+export OSTREL_TEST_OUTSIDE_PROXY=$BUILD/tests/fakeworld/outside-proxy
 . "$HERE/window_env.sh"
-work="$T/fakeworld"
-mkdir -p "$work"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP_T:-}" ] || rm -rf "$T"' EXIT
-. "$ROOT/tests/fakeworld/start_fakeworld.sh"
+start_fakeworld_service
 
 # The page script: on "/" the stored player, then "/home"; there the modpack update, then
 # "BENCH ready" once the play button is ready.

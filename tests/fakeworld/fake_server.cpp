@@ -451,6 +451,12 @@ FakeServer::FakeServer(std::shared_ptr<Traffic> traffic)
   svr.Patch(".*", h);
   svr.Delete(".*", h);
   svr.Options(".*", h);
+  // cpp-httplib has no route table for CONNECT: such requests are handed over before routing.
+  svr.set_pre_routing_handler([h](const httplib::Request& req, httplib::Response& res) {
+    if (req.method != "CONNECT") return httplib::Server::HandlerResponse::Unhandled;
+    h(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   port_ = svr.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fakeworld: cannot bind a port on 127.0.0.1");
   svr.raise_backlog(1024);

@@ -155,6 +155,8 @@ class FakeServer {
   // `path` ends with '/' or '*', starts with it (the '*' not included), to `handler`. Exact
   // routes win over prefixes, longer prefixes over shorter ones. A body that the handler sets
   // with set_content counts as under way until it is sent; Status faults apply before it runs.
+  // A proxy's requests are taken too: "CONNECT host:port" has the path "host:port", and a
+  // request for an absolute address ("GET http://host/x") has that address as its path.
   void route(std::string method, std::string path, Handler handler);
   // Forgets the file or route registered at `path` (all methods).
   void remove(const std::string& path);

@@ -2,8 +2,15 @@
 // (the launcher's own HTTP library), so the faults are seen as the launcher will see them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -160,6 +167,53 @@ TEST(FakeServer, EndlessBodiesRepeatTheBodyUntilTheClientLeaves) {
   }
 }
 
+// Used as a proxy (outside-proxy, the window tests' outside world), the server takes a tunnel
+// request ("CONNECT host:port") and a request for an absolute address by their targets. The
+// client hands the host name to the proxy and looks nothing up itself.
+TEST(FakeServer, TakesAProxysRequestsByTheirTargets) {
+  FakeServer proxy;
+  proxy.route("CONNECT", "*", [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
+  proxy.route("GET", "*", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = 403;
+    res.set_content("refused " + req.path, "text/plain");
+  });
+  struct Seen {
+    CURLcode code;
+    long status = 0;
+    long tunnel_status = 0;
+    std::string body;
+  };
+  auto through_proxy = [&](const std::string& url) {
+    Seen seen;
+    CURL* c = curl_easy_init();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.base_url().c_str());
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* out) {
+      static_cast<std::string*>(out)->append(p, s * n);
+      return s * n;
+    });
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &seen.body);
+    seen.code = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &seen.status);
+    curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &seen.tunnel_status);
+    curl_easy_cleanup(c);
+    return seen;
+  };
+  Seen tunnel = through_proxy("https://avatars.example.invalid/avatar/Steve");
+  EXPECT_NE(tunnel.code, CURLE_OK);
+  EXPECT_EQ(tunnel.tunnel_status, 403);
+  Seen plain = through_proxy("http://avatars.example.invalid/avatar/Steve");
+  EXPECT_EQ(plain.code, CURLE_OK) << curl_easy_strerror(plain.code);
+  EXPECT_EQ(plain.status, 403);
+  EXPECT_EQ(plain.body, "refused http://avatars.example.invalid/avatar/Steve");
+  EXPECT_EQ(proxy.request_counts(), (std::map<std::string, std::size_t>{
+                                        {"avatars.example.invalid:443", 1},
+                                        {"http://avatars.example.invalid/avatar/Steve", 1},
+                                    }));
+}
+
 TEST(FakeServer, FailFirstKThenServeCountsPerPathUnderAPrefix) {
   FakeServer server;
   server.serve("/lib/a.jar", "A");
@@ -213,7 +267,10 @@ TEST(FakeServer, StalledAnswersEndWhenTheServerStops) {
   server->serve("/f", "data");
   server->set_fault("/f", Fault::stall());
   std::thread client([url = server->url("/f")] { fetch(url, 20000); });
-  while (server->traffic().in_flight() == 0) std::this_thread::sleep_for(5ms);
+  const auto asked = std::chrono::steady_clock::now();
+  while (server->traffic().in_flight() == 0 && std::chrono::steady_clock::now() - asked < 10s)
+    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(server->traffic().in_flight(), 1u) << "the request did not arrive within 10 s";
   auto start = std::chrono::steady_clock::now();
   server.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
@@ -248,27 +305,60 @@ TEST(FakeServer, PeakConcurrencyCountsAnswersUnderWayAcrossSharedServers) {
   EXPECT_EQ(traffic->peak_in_flight(), 1u);
 }
 
-// A fake that records its requests must stop serving before that record goes: requests that
-// keep arriving while it is torn down are refused or answered, never recorded into freed memory
-// (the sanitizer builds catch such a write).
-TEST(ReleaseApi, RequestsDuringTeardownNeverOutliveItsRecords) {
+// A fake that records its requests must stop serving before that record goes, and its teardown
+// must end while clients keep asking: requests that arrive meanwhile are answered or refused, and
+// once the fake is gone none is answered (no server thread outlives it). A request recorded into
+// freed memory shows only under the address sanitizer.
+TEST(ReleaseApi, TeardownWhileClientsKeepAskingEndsAndLeavesNothingServing) {
   for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     auto api = std::make_unique<ReleaseApi>();
+    // A release of this round only, so that no other server that gets the port later passes for it.
+    const std::string tag = "teardown-" + std::to_string(getpid()) + "-" + std::to_string(round);
+    api->set_latest("a", "b", release_json(tag, {}));
     const std::string url = api->base_url() + "/repos/a/b/releases/latest";
     std::atomic<bool> done{false};
-    std::atomic<int> answered{0};
+    std::atomic<bool> gone{false};
+    std::atomic<int> answered{0}, asked_after{0}, answered_after{0};
     std::vector<std::thread> clients;
     for (int i = 0; i < 4; ++i) {
       clients.emplace_back([&] {
         while (!done) {
-          if (fetch(url, 2000).status == 404) ++answered;
+          const bool after = gone;
+          const bool ours = fetch(url, 2000).body.find(tag) != std::string::npos;
+          answered += ours;
+          asked_after += after;
+          answered_after += after && ours;
         }
       });
     }
-    while (answered < 4) std::this_thread::yield();
-    api.reset();
+    // Waits up to `limit` for `ready`; false when it did not come.
+    auto within = [](std::chrono::seconds limit, const std::function<bool()>& ready) {
+      const auto until = std::chrono::steady_clock::now() + limit;
+      while (!ready()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(1ms);
+      }
+      return true;
+    };
+    if (!within(10s, [&] { return answered >= 4; })) ADD_FAILURE() << "the fake answered " << answered << " requests in 10 s";
+
+    auto teardown = std::async(std::launch::async, [&] {
+      api.reset();
+      gone = true;
+    });
+    if (teardown.wait_for(10s) != std::future_status::ready) {
+      ADD_FAILURE() << "the teardown still runs after 10 s while clients keep asking";
+      done = true;  // the clients stop: a teardown that waits for them ends now
+      if (teardown.wait_for(10s) != std::future_status::ready) {
+        std::fprintf(stderr, "the teardown still runs after the clients stopped: giving up\n");
+        std::_Exit(1);
+      }
+    }
+    EXPECT_TRUE(within(10s, [&] { return asked_after >= 8; })) << "the clients could not ask after the teardown";
     done = true;
     for (auto& t : clients) t.join();
+    EXPECT_EQ(answered_after, 0) << "answered after the teardown, of " << asked_after;
   }
 }
 

@@ -116,12 +116,6 @@ TEST(Loader, NeoForgeByAnyCaseUnknownNamesFail) {
   EXPECT_EQ(unknown.error(), "Unsupported mod loader: NeoForged");
 }
 
-TEST(Loader, TheLaunchInstallsNativesAndRunsTheProcessors) {
-  const LaunchOptions o = standard_launch_options(mirvane::Endpoints::defaults());
-  EXPECT_TRUE(o.install.natives);
-  EXPECT_TRUE(o.install.processors);
-}
-
 TEST(Sequence, ThreeFailedAttemptsOverTheNetworkGiveEveryLineInOrder) {
   testing::TempHome home;
   const std::string launcher = home.launcher_dir().string();

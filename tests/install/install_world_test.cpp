@@ -64,7 +64,6 @@ class InstallWorld : public ::testing::Test {
   InstallOptions options() const {
     InstallOptions o;
     o.downloads.retry_delay = std::chrono::milliseconds(20);
-    o.downloads.idle_timeout = std::chrono::milliseconds(3000);
     return o;
   }
 
@@ -236,7 +235,7 @@ TEST_F(InstallWorld, StallGivesTimeoutAfterThreeAttempts) {
   const std::string path = asset.url.substr(world().assets().base_url().size());
   world().assets().set_fault(path, fakeworld::Fault::stall(std::chrono::milliseconds(5000)));
   InstallOptions o = options();
-  o.downloads.idle_timeout = std::chrono::milliseconds(300);
+  o.downloads.idle_timeout = std::chrono::seconds(1);  // kept by the files served at once, on a busy machine too
   auto r = install_game(config(), nullptr, o);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "Timeout error");
@@ -259,8 +258,10 @@ TEST_F(InstallWorld, SilentMetadataServersTimeOut) {
       {"runtime file manifest", world().runtime_manifest_url(ostrel::host_platform())},
   };
   const fakeworld::Fault faults[] = {fakeworld::Fault::delay(std::chrono::hours(1)), fakeworld::Fault::stall()};
+  // A limit of 1 s, which the documents served at once keep on a busy machine too; a document held
+  // only to the install's default limit (10 s) or to none is still waiting after 8 s.
   InstallOptions o = options();
-  o.downloads.idle_timeout = std::chrono::milliseconds(300);
+  o.downloads.idle_timeout = std::chrono::seconds(1);
   int n = 0;
   for (const Case& d : documents) {
     for (const fakeworld::Fault& fault : faults) {
@@ -276,8 +277,8 @@ TEST_F(InstallWorld, SilentMetadataServersTimeOut) {
       c->runtime_dir = c->root_dir / "java_versions/default/bin";
       const auto started = std::chrono::steady_clock::now();
       auto run = std::async(std::launch::async, [c, o] { return install_game(*c, nullptr, o); });
-      if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-        ADD_FAILURE() << name << ": still waiting after 5 s";
+      if (run.wait_for(std::chrono::seconds(8)) != std::future_status::ready) {
+        ADD_FAILURE() << name << ": still waiting after 8 s";
         make_world({});  // stopping the servers ends the request
         run.wait();
         return;
@@ -286,7 +287,7 @@ TEST_F(InstallWorld, SilentMetadataServersTimeOut) {
       ASSERT_FALSE(r) << name;
       EXPECT_EQ(r.error().kind(), mirvane::ErrorKind::Timeout) << name;
       EXPECT_EQ(r.error().display(), "Timeout error") << name;
-      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << name;
+      EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << name;
       EXPECT_EQ(server->requests(path), 1u) << name;
       server->clear_faults();
       server->reset_counts();

@@ -58,7 +58,6 @@ class MetadataLoaderInstall : public ::testing::TestWithParam<LoaderMeta::Flavor
   StepResult install() {
     InstallOptions o;
     o.downloads.retry_delay = std::chrono::milliseconds(20);
-    o.downloads.idle_timeout = std::chrono::milliseconds(3000);
     return install_game(config(), nullptr, o);
   }
 

@@ -60,6 +60,8 @@ run_session 260
 status=$(cat "$T/status" 2>/dev/null || echo none)
 grep -a -q "TEST stuck=" "$T/err.txt" && fail "stopped: $(grep -a -o 'TEST stuck=.*' "$T/err.txt")"
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
+# The home page's avatar picture went to the outside proxy, and nothing else went outside.
+expect_outside avatar
 
 # Each reason is the rejection's text as the front end words it: the unreachable step's address.
 xsts="error sending request for url (http://127.0.0.1:9/xsts/authorize)"

@@ -38,6 +38,8 @@ EOS
 run_session $((LOADS * 3 + 120))
 [ -n "$(memory_figure "$T/memory.txt" first total)" ] && [ -n "$(memory_figure "$T/memory.txt" last total)" ] ||
   fail "the page loads did not all happen: $(grep -a -c 'BENCH load' "$T/err.txt") of $LOADS"
+# The home page's avatar picture went to the outside proxy, and nothing else went outside.
+expect_outside avatar
 total2=$(memory_figure "$T/memory.txt" last total)
 anon1=$(memory_figure "$T/memory.txt" first anon); anon2=$(memory_figure "$T/memory.txt" last anon)
 echo "memory (MB) at load 2 and at load $LOADS:"; cat "$T/memory.txt"

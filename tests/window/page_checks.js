@@ -147,8 +147,10 @@
   log("no_page_channel", !(window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ostrel));
   log("typed_array_args", await timed(async () =>
     answer(await send({ cmd: "get_system_ram", args: new Uint8Array(10 * 1024 * 1024) }))));
-  log("typed_array_bytes", await timed(async () =>
-    answer(await send(JSON.stringify({ cmd: "get_system_ram", bytes: base64(new Uint8Array(10 * 1024 * 1024)) })))));
+  // Written before the clock starts: encoding 10 MB in the page's interpreter takes a second on a
+  // busy machine, and the answer is what is timed.
+  const tooLarge = JSON.stringify({ cmd: "get_system_ram", bytes: base64(new Uint8Array(10 * 1024 * 1024)) });
+  log("typed_array_bytes", await timed(async () => answer(await send(tooLarge))));
   const small = answer(await send(JSON.stringify({ cmd: "get_system_ram", bytes: base64(new Uint8Array(16)) })));
   log("small_bytes", [small.ok, typeof small.v]);
   log("nul_name", await timed(() => call("get_system_ram\u0000x")));

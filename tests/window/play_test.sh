@@ -64,6 +64,8 @@ run_session 240
 status=$(cat "$T/status" 2>/dev/null || echo none)
 grep -a -q "TEST stuck=" "$T/err.txt" && fail "stopped: $(grep -a -o 'TEST stuck=.*' "$T/err.txt")"
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
+# The home page's avatar picture went to the outside proxy, and nothing else went outside.
+expect_outside avatar
 
 case $MODE in
   offline)

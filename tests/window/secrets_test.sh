@@ -81,6 +81,8 @@ for s in "$T"/status.*; do
   [ "$(cat "$s")" = 0 ] || fail "exit status $(cat "$s") of run ${s##*.}, expected 0"
 done
 [ "$(grep -a -c "TEST ready=true" "$T/err.txt")" = "$(ls "$T"/status.* | wc -l)" ] || fail "a run did not finish its checks"
+# No page asked for an address outside this machine.
+expect_outside
 
 ABSENT='"invalid args `key` for command `get`: expected a string"'
 case "$MODE" in

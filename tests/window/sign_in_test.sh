@@ -63,6 +63,8 @@ EOS
 run_session 150 1280x1024
 cp "$T/err-1.txt" "$T/err.txt" 2>/dev/null
 [ "$(cat "$T/status-1" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$T/status-1" 2>/dev/null), expected 0"
+# No page asked for an address outside this machine.
+expect_outside
 grep -q "GET /oauth20_authorize.srf" "$T/report-last.txt" || fail "the sign-in window never asked the sign-in page"
 
 expect windows_after '{"ok":true,"v":["main"]}'

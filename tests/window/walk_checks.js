@@ -49,6 +49,10 @@ window.addEventListener("ostrel:event", (e) => {
 async function homePage() {
   const name = await waitFor(() => text(document.querySelector("[data-username]")));
   log("home_user", name);
+  // The avatar service cannot be reached (the outside proxy refuses it): our own head shows.
+  const img = () => document.querySelector("[data-avatar] img");
+  await waitFor(() => img() && img().hasAttribute("data-placeholder") && img().complete && img().naturalWidth > 0, 10000);
+  log("avatar", img() && [img().alt, img().hasAttribute("data-placeholder"), img().complete && img().naturalWidth > 0]);
   // A fresh install: the modpack is not there yet, so the update button shows.
   const update = await waitFor(() => document.querySelector("button[data-action=update]"));
   if (!update) return stuck("modpack update button");

@@ -50,6 +50,8 @@ run_session 280
 status=$(cat "$T/status" 2>/dev/null || echo none)
 grep -a -q "TEST stuck=" "$T/err.txt" && fail "the walk stopped: $(grep -a -o 'TEST stuck=.*' "$T/err.txt")"
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
+# The home page's avatar picture went to the outside proxy, and nothing else went outside.
+expect_outside avatar
 
 # The update screen, its installer opened through the URL opener only, and the sign-in screen.
 expect update_screen '[true,"Fixes and new things."]'
@@ -59,6 +61,7 @@ expect sign_in_screen 'true'
 
 # Signed in as the fake chain's player; the modpack landed where the launcher keeps it.
 expect home_user '"FakePlayer"'
+expect avatar '["Profile",true,true]'
 expect modpack_updated '[true,"Iniciar"]'
 for f in mods/sodium-1.0.jar mods/emotecraft-1.0.jar shaderpacks/soft-light.zip emotes/wave.json; do
   [ -n "$(find "$HOME" -path "*/$f" -type f)" ] || fail "modpack file $f is missing"

@@ -124,6 +124,8 @@ EOS
 run_session 120
 status=$(cat "$T/status" 2>/dev/null || echo none)
 [ "$status" = 0 ] || fail "exit status $status, expected 0"
+# No page asked for an address outside this machine.
+expect_outside
 
 if [ "$MODE" = no-stdout ]; then
   echo "PASS no-stdout"

@@ -13,7 +13,7 @@ import {
   RUNNING_POLL_MS,
 } from "./launcherStore";
 import { resetUserSettingsStoreForTests, SETTINGS_KEY, UserSettingsStore } from "./settingsStore";
-import type { MicrosoftAccount, ProgressStatus } from "./types";
+import type { LogEntry, MicrosoftAccount, ProgressStatus } from "./types";
 
 const NOW_S = 1_800_000_000;
 const ACCOUNT: MicrosoftAccount = {
@@ -218,16 +218,36 @@ describe("a burst of game lines", () => {
     await started();
     // The real clock: the fake timers stand in for performance.now too.
     vi.useRealTimers();
-    const t0 = performance.now();
-    for (let i = 0; i < 100_000; i++) shell.emit("logs", { type: "minecraft", message: `line ${i}` });
-    const logs = store.getValues().logs;
-    const ms = performance.now() - t0;
-    expect(logs).toHaveLength(MAX_LOG_LINES);
-    expect(logs[0].message).toBe(`line ${100_000 - MAX_LOG_LINES}`);
-    expect(logs.every((l, i) => l.message === `line ${100_000 - MAX_LOG_LINES + i}`)).toBe(true);
-    // Copying the 5,000-line console for every line takes seconds here (6 s on a busy machine);
-    // appending takes a tenth of a second.
-    expect(ms).toBeLessThan(1500);
+    // Measured against what copying the full console costs on this machine in the same run, so that
+    // neither a slow or busy machine nor a fast one decides: a copy of the console per line makes
+    // the burst cost about five times `copies(20_000)`; appending, a fraction of it. The best of
+    // three of each, so that a moment of other work on the machine does not decide either.
+    const copies = (n: number) => {
+      let logs: LogEntry[] = Array.from({ length: MAX_LOG_LINES }, (_, i) => ({ type: "minecraft", message: `line ${i}` }));
+      const t0 = performance.now();
+      for (let i = 0; i < n; i++) {
+        logs = logs.slice(1);
+        logs.push({ type: "minecraft", message: `copy ${i}` });
+      }
+      const ms = performance.now() - t0;
+      expect(logs).toHaveLength(MAX_LOG_LINES);
+      return ms;
+    };
+    const TOTAL = 100_000;
+    let burst = Infinity;
+    let yardstick = Infinity;
+    for (let round = 0; round < 3; round++) {
+      const t0 = performance.now();
+      for (let i = round * TOTAL; i < (round + 1) * TOTAL; i++) shell.emit("logs", { type: "minecraft", message: `line ${i}` });
+      const logs = store.getValues().logs;
+      burst = Math.min(burst, performance.now() - t0);
+      expect(logs).toHaveLength(MAX_LOG_LINES);
+      expect(logs.every((l, i) => l.message === `line ${(round + 1) * TOTAL - MAX_LOG_LINES + i}`)).toBe(true);
+      yardstick = Math.min(yardstick, copies(20_000));
+    }
+    expect(burst, `${TOTAL} lines took ${Math.round(burst)} ms, copying the console 20,000 times ${Math.round(yardstick)} ms`).toBeLessThan(
+      2 * yardstick,
+    );
   });
 
   it("lines read between others are kept in order across the limit", async () => {

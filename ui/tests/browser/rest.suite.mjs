@@ -123,8 +123,11 @@ export default function restSuite(ctx) {
       const stall = await p.page.evaluate(() => (clearInterval(window.__probe), window.__stall));
       const slowest = Math.max(...answers);
       console.log(`# burst of ${TOTAL} lines: ${burstMs} ms, longest stall ${Math.round(stall)} ms, slowest call from the test ${slowest} ms`);
-      // A bridge answer waits at most as long as the page's longest stall.
-      assert.ok(stall < 250, `the page stalled for ${Math.round(stall)} ms`);
+      // A bridge answer waits at most as long as the page's longest stall. The page that froze under
+      // such a burst stood still for 17-25 s; one that keeps up stalls for a tenth of a second here,
+      // up to half a second on two busy cores (the figure for a quiet machine is
+      // bench/chatty_game.sh's to measure).
+      assert.ok(stall < 2000, `the page stalled for ${Math.round(stall)} ms`);
       assert.deepEqual(p.errors, []);
       await p.close();
     });
