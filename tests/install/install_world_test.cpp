@@ -72,6 +72,22 @@ class InstallWorld : public ::testing::Test {
 
   fs::path on_disk(const fakeworld::PlannedFile& f) const { return f.under(root(), runtime_folder()); }
 
+  // The native libraries unpacked into the version's natives folder, sorted (META-INF left out).
+  std::vector<std::string> unpacked_natives() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root() / "natives/1.21.1", ec))
+      if (e.path().filename() != "META-INF") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // What lies in the natives folder's parent: the version's folder and any staging folders.
+  std::vector<std::string> beside_natives() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root() / "natives")) names.push_back(e.path().filename().string());
+    return names;
+  }
+
   TempDir tmp_;
   std::unique_ptr<fakeworld::World> world_;
 };
@@ -445,19 +461,6 @@ TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
   ASSERT_EQ(archives.size(), 2u);
   const fs::path natives = root() / "natives/1.21.1";
   const std::vector<std::string> both = {"libjinput-linux64.so", "liblwjgl64.so"};
-  auto unpacked = [&] {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(natives, ec))
-      if (e.path().filename() != "META-INF") names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  auto beside = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root() / "natives")) names.push_back(e.path().filename().string());
-    return names;
-  };
 
   // Every file in place first, so that the natives step fetches the archives itself.
   InstallOptions skip_natives = options();
@@ -473,10 +476,10 @@ TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
     auto r = install();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "Download failed with status code: 503 Service Unavailable");
-    EXPECT_EQ(unpacked(), std::vector<std::string>{});
-    EXPECT_EQ(beside(), std::vector<std::string>{"1.21.1"});
+    EXPECT_EQ(unpacked_natives(), std::vector<std::string>{});
+    EXPECT_EQ(beside_natives(), std::vector<std::string>{"1.21.1"});
     ASSERT_TRUE(install());
-    EXPECT_EQ(unpacked(), both);
+    EXPECT_EQ(unpacked_natives(), both);
   }
   {
     SCOPED_TRACE("a run killed while unpacking");
@@ -485,8 +488,8 @@ TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
     install_test::write_file(root() / "natives/1.21.1.part-Ab3dEf/liblwjgl64.so.part-4242-0", "half");
     install_test::write_file(root() / "natives/1.21.1.part-Zz9yXw", "");
     ASSERT_TRUE(install());
-    EXPECT_EQ(unpacked(), both);
-    EXPECT_EQ(beside(), std::vector<std::string>{"1.21.1"});
+    EXPECT_EQ(unpacked_natives(), both);
+    EXPECT_EQ(beside_natives(), std::vector<std::string>{"1.21.1"});
   }
 }
 
@@ -501,19 +504,6 @@ TEST_F(InstallWorld, TwoLaunchesAtOnceEndWithAWholeNativesFolder) {
   ASSERT_EQ(archives.size(), 2u);
   const std::string second_archive = archives[1].url.substr(world().libraries().base_url().size());
   const fs::path natives = root() / "natives/1.21.1";
-  auto unpacked = [&] {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(natives, ec))
-      if (e.path().filename() != "META-INF") names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  auto beside = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root() / "natives")) names.push_back(e.path().filename().string());
-    return names;
-  };
   const std::vector<std::string> both = {"libjinput-linux64.so", "liblwjgl64.so"};
   InstallOptions no_natives = options();
   no_natives.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::metadata::version_json::File>&) {
@@ -542,8 +532,8 @@ TEST_F(InstallWorld, TwoLaunchesAtOnceEndWithAWholeNativesFolder) {
     ASSERT_TRUE(held);
     ASSERT_TRUE(second) << second.error().display();
     ASSERT_TRUE(first_result) << first_result.error().display();
-    EXPECT_EQ(unpacked(), both);
-    EXPECT_EQ(beside(), std::vector<std::string>{"1.21.1"});
+    EXPECT_EQ(unpacked_natives(), both);
+    EXPECT_EQ(beside_natives(), std::vector<std::string>{"1.21.1"});
   }
 }
 
