@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
   std::printf("\nverify: %zu files, %.2f GB, %u cores, best of %d\n", manifest.files.size(), gb, cores, o.rounds);
   std::printf("  %-36s %.3f s  (%.2f GB/s)\n", "zlib crc32 on all cores (reference)", best_plain, gb / best_plain);
   std::printf("  %-36s %.3f s  (%.2f GB/s)\n", "verify_modpack", best_verify, gb / best_verify);
-  print_ratio("ratio verify / reference", best_plain, best_verify, 0.8);
+  print_ratio("ratio verify / reference", best_plain, best_verify, 0.9);
   }
 
   // --- sync ---------------------------------------------------------------------------------
