@@ -15,15 +15,9 @@ namespace fs = std::filesystem;
 
 fs::path join_path(const fs::path& base, std::string_view component) { return base / fs::path(std::string(component)); }
 
-namespace {
-
-// Paths reach the system as C strings: a NUL byte inside one would silently name a shorter
-// path (another folder), so such a path is refused before any system call.
-bool has_nul(const fs::path& p) { return p.native().find('\0') != std::string::npos; }
+bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 IoError nul_in_path() { return IoError{0, "file name contained an unexpected NUL byte"}; }
-
-}  // namespace
 
 Result<void, IoError> read_file_pieces(const fs::path& path, std::span<char> buffer,
                                        const std::function<void(std::string_view)>& on_piece) {

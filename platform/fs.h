@@ -15,6 +15,14 @@
 
 namespace ostrel {
 
+// Paths reach the system as C strings: a NUL byte inside one would silently name a shorter path
+// (another folder), so every operation refuses such a path, with nul_in_path(), before any system
+// call.
+bool has_nul(std::string_view path);
+inline bool has_nul(const std::filesystem::path& path) { return has_nul(std::string_view(path.native())); }
+// "file name contained an unexpected NUL byte" (no system code).
+IoError nul_in_path();
+
 // `base` with one more component appended using the platform's separator.
 std::filesystem::path join_path(const std::filesystem::path& base, std::string_view component);
 

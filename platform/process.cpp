@@ -12,6 +12,7 @@
 
 #include <string_view>
 
+#include "platform/fs.h"
 #include "platform/own_environment.h"
 
 extern char** environ;
@@ -80,8 +81,7 @@ std::vector<char*> child_environment() {
 Result<ChildProcess, IoError> spawn_process(const SpawnOptions& options) {
   std::string program = options.program.string();
   std::string cwd = options.cwd.string();
-  if (program.find('\0') != std::string::npos || cwd.find('\0') != std::string::npos)
-    return fail(IoError{0, "file name contained an unexpected NUL byte"});
+  if (has_nul(options.program) || has_nul(options.cwd)) return fail(nul_in_path());
 
   UniqueFd out_read, out_write, err_read, err_write;
   if (options.pipe_stdout) {

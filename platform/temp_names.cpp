@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/fs.h"
+
 namespace ostrel {
 
 namespace fs = std::filesystem;
@@ -34,15 +36,18 @@ bool all_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool has_nul(const fs::path& p) { return p.native().find('\0') != std::string::npos; }
-
-IoError nul_in_path() { return IoError{0, "file name contained an unexpected NUL byte"}; }
-
-// `target` with its file name replaced by a new temporary name.
-fs::path temp_path_for(const fs::path& target, TempKind kind) {
-  fs::path temp = target;
-  temp.replace_filename(temp_name(target.filename().native(), kind));
-  return temp;
+// Makes a new temporary of `kind` beside `target` with `make`, which creates what it is given
+// exclusively and tells whether it could (errno set when not); a name that is taken already is a
+// leftover of an earlier process that had this one's id, and the next name is tried.
+template <class Make>
+Result<fs::path, IoError> create_temp(const fs::path& target, TempKind kind, Make make) {
+  if (has_nul(target)) return fail(nul_in_path());
+  for (;;) {
+    fs::path temp = target;
+    temp.replace_filename(temp_name(target.filename().native(), kind));
+    if (make(temp)) return temp;
+    if (errno != EEXIST) return fail(last_io_error());
+  }
 }
 
 // Whether the entry `name` of the open folder `dir` is itself a folder (a link is not).
@@ -53,16 +58,10 @@ bool is_real_folder(DIR* dir, const dirent& entry) {
   return ::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Deletes a file or link, or a folder with all it holds.
+// Deletes a file or link, or a folder with all it holds (links in it deleted, not followed).
 bool remove_entry(const fs::path& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-    return !ec;
-  }
-  return ::unlink(path.c_str()) == 0;
+  std::error_code ec;
+  return fs::remove_all(path, ec) > 0 && !ec;
 }
 
 }  // namespace
@@ -108,23 +107,24 @@ bool process_runs(std::int64_t pid) {
 }
 
 Result<TempFile, IoError> create_temp_file(const fs::path& target, TempKind kind) {
-  if (has_nul(target)) return fail(nul_in_path());
-  for (;;) {
-    fs::path temp = temp_path_for(target, kind);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) return TempFile{fd, std::move(temp)};
-    // A name taken already is a leftover of an earlier process that had this one's id.
-    if (errno != EEXIST) return fail(last_io_error());
-  }
+  int fd = -1;
+  auto path = create_temp(target, kind, [&](const fs::path& temp) {
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd >= 0;
+  });
+  if (!path) return fail(std::move(path.error()));
+  return TempFile{fd, std::move(*path)};
 }
 
 Result<fs::path, IoError> create_temp_folder(const fs::path& target) {
-  if (has_nul(target)) return fail(nul_in_path());
-  for (;;) {
-    fs::path temp = temp_path_for(target, TempKind::Part);
-    if (::mkdir(temp.c_str(), 0777) == 0) return temp;
-    if (errno != EEXIST) return fail(last_io_error());
-  }
+  return create_temp(target, TempKind::Part, [](const fs::path& temp) { return ::mkdir(temp.c_str(), 0777) == 0; });
+}
+
+Result<fs::path, IoError> create_temp_link(const fs::path& target, std::string_view points_to) {
+  if (has_nul(points_to)) return fail(nul_in_path());
+  const std::string contents(points_to);
+  return create_temp(target, TempKind::Link,
+                     [&](const fs::path& temp) { return ::symlink(contents.c_str(), temp.c_str()) == 0; });
 }
 
 std::size_t remove_leftover_temporaries(const fs::path& folder, Depth depth, std::string_view target_name) {

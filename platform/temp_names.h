@@ -57,6 +57,11 @@ Result<TempFile, IoError> create_temp_file(const std::filesystem::path& target, 
 // system's error when it cannot.
 Result<std::filesystem::path, IoError> create_temp_folder(const std::filesystem::path& target);
 
+// Creates the new temporary symbolic link ".{target's name}.link-{pid}-{n}" beside `target`,
+// holding `points_to` as it is. The system's error when it cannot.
+Result<std::filesystem::path, IoError> create_temp_link(const std::filesystem::path& target,
+                                                        std::string_view points_to);
+
 enum class Depth {
   Here,   // the entries of the folder only
   Below,  // and of every folder below it (links not followed, a live owner's folder not entered)

@@ -86,16 +86,12 @@ ostrel::Result<void, MirvaneError> place_link(const fs::path& link, const std::s
     return ostrel::fail(MirvaneError::io("cannot make link " + link.string() + ": a folder is in its place"));
   }
   if (auto r = ostrel::create_dir_all(link.parent_path()); !r) return ostrel::fail(MirvaneError::io(r.error().display()));
-  fs::path temp;
-  do {  // a name taken already is a leftover of an earlier process that had this one's id
-    temp = link.parent_path() / ostrel::temp_name(link.filename().native(), ostrel::TempKind::Link);
-    fs::create_symlink(target, temp, ec);
-  } while (ec == std::errc::file_exists);
-  if (ec) return ostrel::fail(io("cannot make link " + link.string(), ec));
-  fs::rename(temp, link, ec);
+  auto temp = ostrel::create_temp_link(link, target);
+  if (!temp) return ostrel::fail(MirvaneError::io("cannot make link " + link.string() + ": " + temp.error().message));
+  fs::rename(*temp, link, ec);
   if (ec) {
     std::error_code ignored;
-    fs::remove(temp, ignored);
+    fs::remove(*temp, ignored);
     return ostrel::fail(io("cannot make link " + link.string(), ec));
   }
   return {};
