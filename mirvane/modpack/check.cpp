@@ -29,9 +29,8 @@ ostrel::Result<bool, MirvaneError> check_manifest_update(const ModpackFolders& f
   if (!local) return ostrel::fail(MirvaneError::json(local.error().display()));
 
   if (remote->version != local->version) return true;
-  for (const auto& entry : remote->files) {
-    if (!is_modpack_file(entry)) continue;
-    auto target = entry_target_path(folders.instance, entry);
+  for (const FileEntry* entry : managed_entries(*remote)) {
+    auto target = entry_target_path(folders.instance, *entry);
     if (!target) continue;
     if (!ostrel::file_metadata(*target)) return true;
   }

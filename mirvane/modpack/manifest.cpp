@@ -48,6 +48,14 @@ bool is_modpack_file(const FileEntry& entry) {
          MODPACK_DIRECTORIES.end();
 }
 
+std::vector<const FileEntry*> managed_entries(const Manifest& manifest) {
+  std::vector<const FileEntry*> managed;
+  for (const auto& entry : manifest.files) {
+    if (is_modpack_file(entry)) managed.push_back(&entry);
+  }
+  return managed;
+}
+
 std::vector<std::string> manifest_path_components(std::string_view path) {
   std::vector<std::string> parts;
   std::size_t start = 0;

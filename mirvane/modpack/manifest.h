@@ -77,6 +77,8 @@ std::filesystem::path local_manifest_path(const std::filesystem::path& meta_dir)
 
 // True when `directory` is present and is exactly one of MODPACK_DIRECTORIES (case counts).
 bool is_modpack_file(const FileEntry& entry);
+// The manifest's managed entries (is_modpack_file), in manifest order; they point into `manifest`.
+std::vector<const FileEntry*> managed_entries(const Manifest& manifest);
 
 // Where the entry goes: the instance folder joined with `path` ('/' and '\' both separate), or
 // none when `path` is empty, absolute, names a drive, has a ".." component, holds a NUL

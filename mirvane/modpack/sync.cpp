@@ -83,10 +83,7 @@ ostrel::Result<void, MirvaneError> sync_modpack(const ModpackFolders& folders, c
   if (!fetched) return ostrel::fail(std::move(fetched).error());
   const Manifest& manifest = *fetched;
 
-  std::vector<const FileEntry*> managed;
-  for (const auto& entry : manifest.files) {
-    if (is_modpack_file(entry)) managed.push_back(&entry);
-  }
+  const std::vector<const FileEntry*> managed = managed_entries(manifest);
   const std::uint64_t total = managed.size();
 
   events.emit(SyncProgress{SyncProgress::Stage::Preparing, 0, total});

@@ -17,12 +17,9 @@ ostrel::Result<bool, MirvaneError> verify_modpack(const ModpackFolders& folders,
   auto manifest = deserialize_manifest(*bytes);
   if (!manifest) return ostrel::fail(MirvaneError::json(manifest.error().display()));
 
-  std::vector<const FileEntry*> managed;
-  for (const auto& entry : manifest->files) {
-    if (is_modpack_file(entry)) managed.push_back(&entry);
-  }
   // Once an entry has decided the answer, entries after it need no work.
-  const auto checks = check_targets(folders.instance, managed, TargetCheckOptions{options.threads, true});
+  const auto checks =
+      check_targets(folders.instance, managed_entries(*manifest), TargetCheckOptions{options.threads, true});
 
   for (const auto& c : checks) {
     switch (c.state) {
