@@ -25,6 +25,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Waits up to `limit` for `ready`; false when it did not come.
+bool within(std::chrono::seconds limit, const std::function<bool()>& ready) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
 std::string sample(std::size_t n) {
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += char('a' + i % 26);
@@ -267,10 +277,9 @@ TEST(FakeServer, StalledAnswersEndWhenTheServerStops) {
   server->serve("/f", "data");
   server->set_fault("/f", Fault::stall());
   std::thread client([url = server->url("/f")] { fetch(url, 20000); });
-  const auto asked = std::chrono::steady_clock::now();
-  while (server->traffic().in_flight() == 0 && std::chrono::steady_clock::now() - asked < 10s)
-    std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(server->traffic().in_flight(), 1u) << "the request did not arrive within 10 s";
+  EXPECT_TRUE(within(10s, [&] { return server->traffic().in_flight() > 0; }))
+      << "the request did not arrive within 10 s";
+  EXPECT_EQ(server->traffic().in_flight(), 1u);
   auto start = std::chrono::steady_clock::now();
   server.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
@@ -332,15 +341,6 @@ TEST(ReleaseApi, TeardownWhileClientsKeepAskingEndsAndLeavesNothingServing) {
         }
       });
     }
-    // Waits up to `limit` for `ready`; false when it did not come.
-    auto within = [](std::chrono::seconds limit, const std::function<bool()>& ready) {
-      const auto until = std::chrono::steady_clock::now() + limit;
-      while (!ready()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(1ms);
-      }
-      return true;
-    };
     if (!within(10s, [&] { return answered >= 4; })) ADD_FAILURE() << "the fake answered " << answered << " requests in 10 s";
 
     auto teardown = std::async(std::launch::async, [&] {

@@ -81,6 +81,29 @@ class InstallWorld : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // A world whose game has two native archives, installed but for its natives (that install's
+  // natives step does nothing): the next install's natives step fetches and unpacks both.
+  void install_all_but_two_natives() {
+    fakeworld::WorldOptions wo;
+    wo.second_natives_library = true;
+    make_world(wo);
+    ASSERT_EQ(world().native_archives().size(), 2u);
+    ASSERT_TRUE(install_game(config(), nullptr, options_without_natives()));
+  }
+  // The second native archive's path on the libraries server.
+  std::string second_native_archive() {
+    return world().native_archives()[1].url.substr(world().libraries().base_url().size());
+  }
+  // options() with a natives step that does nothing.
+  InstallOptions options_without_natives() const {
+    InstallOptions o = options();
+    o.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::metadata::version_json::File>&) {
+      return StepResult{};
+    };
+    return o;
+  }
+  // The native libraries of the two archives, as unpacked_natives() gives them.
+  static inline const std::vector<std::string> kTwoNatives = {"libjinput-linux64.so", "liblwjgl64.so"};
   // What lies in the natives folder's parent: the version's folder and any staging folders.
   std::vector<std::string> beside_natives() const {
     std::vector<std::string> names;
@@ -454,32 +477,20 @@ TEST_F(InstallWorld, NativesAndProcessorsSeams) {
 // The natives folder is filled only when every archive is unpacked: a failing archive or a killed
 // run leaves it empty, so the next install unpacks them all, and removes what a killed run left.
 TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
-  fakeworld::WorldOptions wo;
-  wo.second_natives_library = true;
-  make_world(wo);
-  const auto archives = world().native_archives();
-  ASSERT_EQ(archives.size(), 2u);
-  const fs::path natives = root() / "natives/1.21.1";
-  const std::vector<std::string> both = {"libjinput-linux64.so", "liblwjgl64.so"};
-
   // Every file in place first, so that the natives step fetches the archives itself.
-  InstallOptions skip_natives = options();
-  skip_natives.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::metadata::version_json::File>&) {
-    return StepResult{};
-  };
-  ASSERT_TRUE(install_game(config(), nullptr, skip_natives));
+  ASSERT_NO_FATAL_FAILURE(install_all_but_two_natives());
+  const fs::path natives = root() / "natives/1.21.1";
 
   {
     SCOPED_TRACE("the second archive answers 503 once");
-    const std::string path = archives[1].url.substr(world().libraries().base_url().size());
-    world().libraries().set_fault(path, fakeworld::Fault::error_status(503), 1);
+    world().libraries().set_fault(second_native_archive(), fakeworld::Fault::error_status(503), 1);
     auto r = install();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "Download failed with status code: 503 Service Unavailable");
     EXPECT_EQ(unpacked_natives(), std::vector<std::string>{});
     EXPECT_EQ(beside_natives(), std::vector<std::string>{"1.21.1"});
     ASSERT_TRUE(install());
-    EXPECT_EQ(unpacked_natives(), both);
+    EXPECT_EQ(unpacked_natives(), kTwoNatives);
   }
   {
     SCOPED_TRACE("a run killed while unpacking");
@@ -488,7 +499,7 @@ TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
     install_test::write_file(root() / "natives/1.21.1.part-Ab3dEf/liblwjgl64.so.part-4242-0", "half");
     install_test::write_file(root() / "natives/1.21.1.part-Zz9yXw", "");
     ASSERT_TRUE(install());
-    EXPECT_EQ(unpacked_natives(), both);
+    EXPECT_EQ(unpacked_natives(), kTwoNatives);
     EXPECT_EQ(beside_natives(), std::vector<std::string>{"1.21.1"});
   }
 }
@@ -497,26 +508,16 @@ TEST_F(InstallWorld, NativesCountOnlyWhenEveryArchiveIsUnpacked) {
 // first one unpacked into its staging folder), a second launch runs; both end with the whole
 // natives folder, whichever moves it into place.
 TEST_F(InstallWorld, TwoLaunchesAtOnceEndWithAWholeNativesFolder) {
-  fakeworld::WorldOptions wo;
-  wo.second_natives_library = true;
-  make_world(wo);
-  const auto archives = world().native_archives();
-  ASSERT_EQ(archives.size(), 2u);
-  const std::string second_archive = archives[1].url.substr(world().libraries().base_url().size());
+  ASSERT_NO_FATAL_FAILURE(install_all_but_two_natives());  // every other file in place
+  const std::string second_archive = second_native_archive();
   const fs::path natives = root() / "natives/1.21.1";
-  const std::vector<std::string> both = {"libjinput-linux64.so", "liblwjgl64.so"};
-  InstallOptions no_natives = options();
-  no_natives.natives = [](const InstallContext&, const fs::path&, const std::vector<mirvane::metadata::version_json::File>&) {
-    return StepResult{};
-  };
-  ASSERT_TRUE(install_game(config(), nullptr, no_natives));  // every other file in place
 
   struct Case {
     const char* name;
     InstallOptions second;
   };
   const Case cases[] = {
-      {"the second launch stops before its natives step", no_natives},
+      {"the second launch stops before its natives step", options_without_natives()},
       {"the second launch unpacks the natives too, and first", options()},
   };
   for (const Case& c : cases) {
@@ -532,7 +533,7 @@ TEST_F(InstallWorld, TwoLaunchesAtOnceEndWithAWholeNativesFolder) {
     ASSERT_TRUE(held);
     ASSERT_TRUE(second) << second.error().display();
     ASSERT_TRUE(first_result) << first_result.error().display();
-    EXPECT_EQ(unpacked_natives(), both);
+    EXPECT_EQ(unpacked_natives(), kTwoNatives);
     EXPECT_EQ(beside_natives(), std::vector<std::string>{"1.21.1"});
   }
 }

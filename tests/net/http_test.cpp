@@ -268,10 +268,12 @@ TEST(HttpStream, HeadThenChunksThenTheStatus) {
 }
 
 // Header lines a server may send that look like status lines: one named "HTTP/x" with a long
-// run of digits, and "HTTP/x:" after other headers. They are headers like any other: the status,
-// every header of the final response in order and the body come through as sent.
+// run of digits, and "HTTP/x:" after other headers.
+const std::string kOddHeaderLines = "X-Before: 1\r\nHTTP/x 123456789012345678901234: v\r\nHTTP/x:\r\nX-After: 2\r\n";
+
+// Such lines are headers like any other: the status, every header of the final response in order
+// and the body come through as sent.
 TEST(HttpSend, HeaderLinesThatLookLikeStatusLines) {
-  const std::string odd_lines = "X-Before: 1\r\nHTTP/x 123456789012345678901234: v\r\nHTTP/x:\r\nX-After: 2\r\n";
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"Content-Type", "text/plain"}, {"X-Before", "1"}, {"HTTP/x 123456789012345678901234", "v"},
       {"HTTP/x", ""},                 {"X-After", "2"},  {"Content-Length", "4"}};
@@ -284,7 +286,7 @@ TEST(HttpSend, HeaderLinesThatLookLikeStatusLines) {
     long status;
     std::string body;
   };
-  const std::string final_head = "Content-Type: text/plain\r\n" + odd_lines + "Content-Length: 4\r\n\r\n";
+  const std::string final_head = "Content-Type: text/plain\r\n" + kOddHeaderLines + "Content-Length: 4\r\n\r\n";
   const std::vector<Case> cases = {
       {"200", "GET", "HTTP/1.1 200 OK\r\n" + final_head, 200, "body"},
       {"404", "GET", "HTTP/1.1 404 Not Found\r\n" + final_head, 404, "body"},
@@ -313,7 +315,6 @@ TEST(HttpSend, HeaderLinesThatLookLikeStatusLines) {
 // body that broke off before its first byte (the decoding text), with the same odd header lines
 // in the heads.
 TEST(HttpSend, FailureBeforeOrAfterTheFinalHead) {
-  const std::string odd_lines = "X-Before: 1\r\nHTTP/x 123456789012345678901234: v\r\nHTTP/x:\r\nX-After: 2\r\n";
   fakeworld::FakeServer fake;
   fake.serve("/doc", "body");
   fake.serve("/target", "body");
@@ -324,21 +325,21 @@ TEST(HttpSend, FailureBeforeOrAfterTheFinalHead) {
     HttpError::Kind kind;
     bool broken_body;  // else: the sending text
   };
-  const std::string head = "HTTP/1.1 200 OK\r\n" + odd_lines + "Content-Length: 4\r\n\r\n";
+  const std::string head = "HTTP/1.1 200 OK\r\n" + kOddHeaderLines + "Content-Length: 4\r\n\r\n";
   const std::vector<Case> cases = {
       {"stalls after the head", fakeworld::Fault::raw_head_then_close(head, 0, 10s), HttpError::Kind::Timeout, true},
       {"closes after the head", fakeworld::Fault::raw_head_then_close(head, 0), HttpError::Kind::Decode, true},
       {"redirect to an address that never answers",
-       fakeworld::Fault::raw_head("HTTP/1.1 302 Found\r\nLocation: /target\r\n" + odd_lines + "Content-Length: 0\r\n\r\n"),
+       fakeworld::Fault::raw_head("HTTP/1.1 302 Found\r\nLocation: /target\r\n" + kOddHeaderLines + "Content-Length: 0\r\n\r\n"),
        HttpError::Kind::Timeout, false},
       {"302 with an empty Location is the final answer",
-       fakeworld::Fault::raw_head_then_close("HTTP/1.1 302 Found\r\nLocation:\r\n" + odd_lines + "Content-Length: 4\r\n\r\n", 0),
+       fakeworld::Fault::raw_head_then_close("HTTP/1.1 302 Found\r\nLocation:\r\n" + kOddHeaderLines + "Content-Length: 4\r\n\r\n", 0),
        HttpError::Kind::Decode, true},
       {"304 with a Location, followed too",
        fakeworld::Fault::raw_head("HTTP/1.1 304 Not Modified\r\nLocation: /target\r\n\r\n"), HttpError::Kind::Timeout,
        false},
       {"interim answer, then nothing",
-       fakeworld::Fault::raw_head_then_close("HTTP/1.1 100 Continue\r\n" + odd_lines + "\r\n", 0, 10s),
+       fakeworld::Fault::raw_head_then_close("HTTP/1.1 100 Continue\r\n" + kOddHeaderLines + "\r\n", 0, 10s),
        HttpError::Kind::Timeout, false},
   };
   for (const Case& c : cases) {
